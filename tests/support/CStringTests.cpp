@@ -420,6 +420,33 @@ TEST(CStringSearch, FindAndReverseFind) {
     EXPECT_TRUE(Raises(E_INVALIDARG, [&] { CString().Find(noText); }));
 }
 
+// In a double-byte code page the second byte of a character is never taken for a character of its
+// own. Code page 932 has 0x81 0x5C as one character, whose second byte is the code of the backslash.
+TEST(CStringSearch, NeverSplitsDoubleByteCharacters) {
+    if (GetACP() != 932) {
+        GTEST_SKIP() << "the ANSI code page here is " << GetACP() << ", not the double-byte 932";
+    }
+    const struct {
+        const char* text;
+        LONG first;
+        LONG last;
+    } cases[] = {
+        {"\x81\\", -1, -1},
+        {"\x81\\\\", 2, 2},
+        {"\\\x81\\\\", 0, 3},
+        {"\x81\\a\x81\\\\b", 5, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        CString s(c.text);
+        EXPECT_EQ(c.first, s.Find('\\'));
+        EXPECT_EQ(c.last, s.ReverseFind('\\'));
+        EXPECT_EQ(c.first, s.Find("\\"));
+    }
+    EXPECT_EQ(-1, CString("\x81\\a").Find("\\a"));
+    EXPECT_EQ(2, CString("\x81\\\\a").Find("\\a"));
+}
+
 TEST(CStringTrimLeft, RemovesLeadingSpacesOnly) {
     const struct {
         const char* text;
