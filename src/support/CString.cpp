@@ -55,7 +55,10 @@ CString::CString(const OLECHAR* text) {
     }
     // The size asked for counts the terminating zero.
     int size = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 1) {
+    if (size == 0) {
+        RaiseStatus(E_INVALIDARG);
+    }
+    if (size == 1) {
         return;
     }
     m_buffer = new (std::nothrow) char[size];

@@ -9,8 +9,9 @@
 // written into the existing buffer, so a string that once held long text keeps its large buffer.
 //
 // Failures are raised as StatusFailure (StatusError.h):
-//   E_INVALIDARG  a null pointer where text is required, or a character index or count outside the
-//                 text; the string is left unchanged.
+//   E_INVALIDARG  a null pointer where text is required, a negative count or start, a character index
+//                 outside the text, or text that the code-page conversion refuses; the string is
+//                 left unchanged.
 //   E_OUTOFMEMORY a buffer cannot be allocated; a string that was growing is then empty (no buffer).
 // Nothing is caught inside the class.
 #pragma once
