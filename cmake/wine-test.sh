@@ -26,8 +26,15 @@ if [ "$rc" -ne 0 ]; then
     echo "wine-test: $program exited with status $rc" >&2
     exit 1
 fi
-case "$last" in
-    "[  PASSED  ] "*) exit 0 ;;
-esac
+# GoogleTest closes with its PASSED line, followed only by the list of skipped tests if any.
+if grep -q '^\[  FAILED  \]' "$out"; then
+    echo "wine-test: $program reported failures" >&2
+    exit 1
+fi
+summary=$(tr -d '\r' <"$out" | grep -v '^[[:space:]]*$' | sed -n '/^\[==========\] .* ran\./,$p' | tail -n +2)
+if printf '%s\n' "$summary" | head -n 1 | grep -q '^\[  PASSED  \] ' &&
+    ! printf '%s\n' "$summary" | tail -n +2 | grep -qv '^\[  SKIPPED \]'; then
+    exit 0
+fi
 echo "wine-test: $program did not end with GoogleTest's PASSED line (last line: $last)" >&2
 exit 1
