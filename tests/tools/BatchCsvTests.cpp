@@ -1,0 +1,91 @@
+// The command-line host's batch file reader: RFC 4180 records, header names, and the values it
+// refuses with the place of the problem.
+#include "BatchCsv.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using dorvnet::InputError;
+using dorvnet::ParseBatch;
+using dorvnet::ParseCsv;
+
+TEST(BatchCsv, SplitsRecordsTheRfc4180Way) {
+    struct Case {
+        const char* text;
+        std::vector<std::vector<std::string>> records;
+    } cases[] = {
+        {"a,b\r\n1,2\r\n", {{"a", "b"}, {"1", "2"}}},
+        {"a,b\n1,2", {{"a", "b"}, {"1", "2"}}},               // LF ends, no final line end
+        {"a\n\"x,y\"\n", {{"a"}, {"x,y"}}},                   // separator inside quotes
+        {"a\n\"say \"\"hi\"\"\"\n", {{"a"}, {"say \"hi\""}}}, // doubled quote
+        {"a,b\n\"two\nlines\",z\n", {{"a", "b"}, {"two\nlines", "z"}}},
+        {"a,b\n,\n", {{"a", "b"}, {"", ""}}},                 // empty fields still make a record
+        {"a\n\n\nb\n", {{"a"}, {"b"}}},                      // blank lines are no records
+        {"a\n\"\"\n", {{"a"}, {""}}},                         // an empty quoted field is a record
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseCsv(c.text, "t.csv"), c.records) << c.text;
+}
+
+TEST(BatchCsv, NamesThePlaceOfMalformedQuoting) {
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"a,b\n1,\"open\n", "t.csv:2: column 2: a double quote is never closed"},
+        {"a\n\"x\"y\n", "t.csv:2: column 1: text after the closing double quote of a field"},
+        {"a,b\n1,x\"y\n", "t.csv:2: column 2: a double quote inside an unquoted field"},
+    };
+    for (const Case& c : cases) {
+        try {
+            ParseCsv(c.text, "t.csv");
+            ADD_FAILURE() << "accepted " << c.text;
+        } catch (const InputError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+}
+
+TEST(BatchCsv, ReadsColumnsInAnyOrderAndLeavesMissingOnesAbsent) {
+    auto payments = ParseBatch("PayeeAccountName,Amount\r\n\"SMITH, J\",12.34\r\nJONES,\r\n", "b.csv");
+    ASSERT_EQ(payments.size(), 2u);
+    EXPECT_EQ(payments[0].payeeAccountName, "SMITH, J");
+    EXPECT_EQ(payments[0].amount, 12.34);
+    EXPECT_EQ(payments[0].line, 2);
+    EXPECT_FALSE(payments[0].payerSortCode.has_value());
+    EXPECT_FALSE(payments[0].hasRti);
+    EXPECT_EQ(payments[1].amount, 0.0); // an empty amount is zero pounds
+    EXPECT_EQ(payments[1].line, 3);
+
+    auto rti = ParseBatch("UsesRti\n1\n", "b.csv");
+    ASSERT_EQ(rti.size(), 1u);
+    EXPECT_TRUE(rti[0].hasRti);
+    EXPECT_EQ(rti[0].usesRti, 1);
+}
+
+TEST(BatchCsv, RefusesBadValuesNamingFileLineAndColumn) {
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"", "b.csv:1: the file is empty: it needs a header line naming its columns"},
+        {"Amount,Payee\n", "b.csv:1: column 2: unknown column \"Payee\""},
+        {"Amount,Amount\n", "b.csv:1: column 2: column \"Amount\" appears twice"},
+        {"Amount,Details\n1\n", "b.csv:2: the record has 1 fields, the header 2"},
+        {"Details,Amount\nx,12.3.4\n", "b.csv:2: column 2: \"12.3.4\" is not an amount in pounds"},
+        {"Amount\n1e999\n", "b.csv:2: column 1: \"1e999\" is not an amount in pounds"},
+        {"UsesRti\nyes\n", "b.csv:2: column 1: \"yes\" is not a whole number"},
+        {"Details\n\xC3\x28\n", "b.csv:2: column 1: the text is not valid UTF-8"},
+    };
+    for (const Case& c : cases) {
+        try {
+            ParseBatch(c.text, "b.csv");
+            ADD_FAILURE() << "accepted " << c.text;
+        } catch (const InputError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+}
+
+} // namespace
