@@ -1,0 +1,58 @@
+// Stand-in for the SDK's winnls.h (stringapiset.h): code-page conversions.
+//
+// The ANSI code page of the stand-in is Windows-1252 (CP_ACP and 1252 convert alike, with the
+// Windows best-fit mapping from wide text); CP_UTF8 is also understood. Flags other than those
+// below give ERROR_INVALID_FLAGS.
+#ifndef DORVNET_STANDIN_WINNLS_H
+#define DORVNET_STANDIN_WINNLS_H
+
+#include <windef.h>
+
+#define CP_ACP 0
+#define CP_OEMCP 1
+#define CP_MACCP 2
+#define CP_THREAD_ACP 3
+#define CP_SYMBOL 42
+#define CP_UTF7 65000
+#define CP_UTF8 65001
+
+#define MB_PRECOMPOSED 0x00000001
+#define MB_COMPOSITE 0x00000002
+#define MB_USEGLYPHCHARS 0x00000004
+#define MB_ERR_INVALID_CHARS 0x00000008
+
+#define WC_COMPOSITECHECK 0x00000200
+#define WC_DISCARDNS 0x00000010
+#define WC_SEPCHARS 0x00000020
+#define WC_DEFAULTCHAR 0x00000040
+#define WC_ERR_INVALID_CHARS 0x00000080
+#define WC_NO_BEST_FIT_CHARS 0x00000400
+
+#define NORM_IGNORECASE 0x00000001
+#define NORM_IGNORENONSPACE 0x00000002
+#define NORM_IGNORESYMBOLS 0x00000004
+#define NORM_IGNOREKANATYPE 0x00010000
+#define NORM_IGNOREWIDTH 0x00020000
+
+EXTERN_C_START
+
+// The ANSI code page: 1252.
+UINT WINAPI GetACP(void);
+
+// Gives the number of wide characters written (or needed, when cchWideChar is 0). A source length
+// of -1 means a zero-terminated source, the terminator being converted and counted. A buffer that
+// is too small gives 0 and ERROR_INSUFFICIENT_BUFFER; bad arguments give 0 and
+// ERROR_INVALID_PARAMETER.
+int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCCH lpMultiByteStr, int cbMultiByte,
+                               LPWSTR lpWideCharStr, int cchWideChar);
+
+// The reverse, with the same conventions; a character the code page cannot represent (and that has
+// no best-fit character) becomes lpDefaultChar's first byte, or "?" without one, and sets
+// *lpUsedDefaultChar (when given) to TRUE. For CP_UTF8 both of those must be null.
+int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWCH lpWideCharStr, int cchWideChar,
+                               LPSTR lpMultiByteStr, int cbMultiByte, LPCCH lpDefaultChar,
+                               LPBOOL lpUsedDefaultChar);
+
+EXTERN_C_END
+
+#endif

@@ -1,0 +1,18 @@
+// Stand-in for the SDK's winuser.h: string resources.
+#ifndef DORVNET_STANDIN_WINUSER_H
+#define DORVNET_STANDIN_WINUSER_H
+
+#include <windef.h>
+
+EXTERN_C_START
+
+// Copies string resource uID into lpBuffer, cut to cchBufferMax - 1 characters and zero-terminated,
+// and gives the number of characters copied; a missing resource gives 0 and an empty buffer.
+// Off Windows every module has the component's string table (src/resources/strings.inc).
+int WINAPI LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax);
+
+EXTERN_C_END
+
+#define LoadString LoadStringA
+
+#endif
