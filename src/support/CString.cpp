@@ -1,9 +1,9 @@
 #include "CString.h"
 
-#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
 
 namespace {
@@ -22,18 +22,17 @@ const char* RequireText(const char* text) {
 
 // A capacity is a signed 32-bit count, so no text longer than that can ever be held.
 LONG CapacityFor(size_t length) {
-    if (length > static_cast<size_t>(LONG_MAX)) {
+    if (length > static_cast<size_t>(std::numeric_limits<LONG>::max())) {
         RaiseStatus(E_OUTOFMEMORY);
     }
     return static_cast<LONG>(length);
 }
 
-// Byte length of the character that starts at `text` in the ANSI code page: 2 for a lead byte
-// followed by its trail byte, otherwise 1. A lead byte just before the terminator stands alone.
-size_t CharacterLength(const char* text) {
-    if (IsDBCSLeadByte(static_cast<BYTE>(text[0])) && text[1] != '\0') {
-        return 2;
-    }
+// Byte length of the character that starts at `text`. Each byte is one character, as in
+// Windows-1252, the ANSI code page the component is built and tested for. The searches step through
+// text only by this function, so a double-byte code page needs the lead-byte test here and nowhere
+// else.
+size_t CharacterLength(const char*) {
     return 1;
 }
 

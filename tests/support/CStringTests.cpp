@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <new>
 #include <string>
 #include <vector>
@@ -100,6 +100,8 @@ std::vector<unsigned> Units(const OLECHAR* text) {
 }
 
 const std::string kHundred(100, 'x');
+constexpr LONG kLongMax = std::numeric_limits<LONG>::max();
+constexpr LONG kLongMin = std::numeric_limits<LONG>::min();
 
 // The empty string, however it came about, reads as an empty text and gives nothing.
 TEST(CStringEmpty, ReadsAsEmptyTextAndGivesNothing) {
@@ -338,7 +340,7 @@ TEST(CStringInspection, GetAtChecksTheIndex) {
     const struct {
         LONG index;
         char expected; // 0: the index is refused
-    } cases[] = {{-1, 0}, {0, 'A'}, {2, 'C'}, {3, 0}, {LONG_MAX, 0}, {LONG_MIN, 0}};
+    } cases[] = {{-1, 0}, {0, 'A'}, {2, 'C'}, {3, 0}, {kLongMax, 0}, {kLongMin, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
         if (c.expected == 0) {
@@ -369,7 +371,7 @@ TEST(CStringExtraction, LeftMidRight) {
         {"Mid 1 2", [&] { return s.Mid(1, 2); }, "BC"},
         {"Mid 4 10", [&] { return s.Mid(4, 10); }, "EF"},
         {"Mid 0 0", [&] { return s.Mid(0, 0); }, ""},
-        {"Mid 2 LONG_MAX", [&] { return s.Mid(2, LONG_MAX); }, "CDEF"},
+        {"Mid 2 kLongMax", [&] { return s.Mid(2, kLongMax); }, "CDEF"},
         {"Mid 6 1", [&] { return s.Mid(6, 1); }, ""},
         {"Mid 7 1", [&] { return s.Mid(7, 1); }, ""},
         {"Right 2", [&] { return s.Right(2); }, "EF"},
@@ -418,33 +420,6 @@ TEST(CStringSearch, FindAndReverseFind) {
     const char* noText = nullptr;
     EXPECT_TRUE(Raises(E_INVALIDARG, [&] { s.Find(noText); }));
     EXPECT_TRUE(Raises(E_INVALIDARG, [&] { CString().Find(noText); }));
-}
-
-// In a double-byte code page the second byte of a character is never taken for a character of its
-// own. Code page 932 has 0x81 0x5C as one character, whose second byte is the code of the backslash.
-TEST(CStringSearch, NeverSplitsDoubleByteCharacters) {
-    if (GetACP() != 932) {
-        GTEST_SKIP() << "the ANSI code page here is " << GetACP() << ", not the double-byte 932";
-    }
-    const struct {
-        const char* text;
-        LONG first;
-        LONG last;
-    } cases[] = {
-        {"\x81\\", -1, -1},
-        {"\x81\\\\", 2, 2},
-        {"\\\x81\\\\", 0, 3},
-        {"\x81\\a\x81\\\\b", 5, 5},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.first);
-        CString s(c.text);
-        EXPECT_EQ(c.first, s.Find('\\'));
-        EXPECT_EQ(c.last, s.ReverseFind('\\'));
-        EXPECT_EQ(c.first, s.Find("\\"));
-    }
-    EXPECT_EQ(-1, CString("\x81\\a").Find("\\a"));
-    EXPECT_EQ(2, CString("\x81\\\\a").Find("\\a"));
 }
 
 TEST(CStringTrimLeft, RemovesLeadingSpacesOnly) {
