@@ -86,9 +86,9 @@ public:
     // raises E_INVALIDARG.
     CString Right(LONG count) const;
 
-    // Searches run over whole characters of the ANSI code page: the second byte of a double-byte
-    // character never matches. Each gives the byte position, or -1 when there is no match or the
-    // string is empty. The zero byte never occurs in the text.
+    // Searches step through the text one character at a time, a character being one byte of the
+    // single-byte ANSI code page (Windows-1252). Each gives the byte position, or -1 when there is no
+    // match or the string is empty. The zero byte never occurs in the text.
     LONG Find(char ch) const noexcept;
     LONG ReverseFind(char ch) const noexcept;
     // Null raises E_INVALIDARG.
