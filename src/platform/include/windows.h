@@ -7,6 +7,7 @@
 #include <windef.h>
 #include <winerror.h>
 #include <winbase.h>
+#include <synchapi.h>
 #include <winnls.h>
 #include <winuser.h>
 
