@@ -8,6 +8,8 @@
 #include <winerror.h>
 #include <winbase.h>
 #include <synchapi.h>
+#include <fileapi.h>
+#include <winbase_profile.h>
 #include <winnls.h>
 #include <winuser.h>
 

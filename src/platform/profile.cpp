@@ -1,0 +1,432 @@
+// Initialization files over the linux file system.
+#include <windows.h>
+#include <winbase_profile.h>
+#include <standin/drives.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Reads and writes of the process run one at a time, so that two writes never interleave.
+std::mutex g_profileLock;
+
+// One line of the file: its text and the line ending it had ("\r\n", "\n", or none at the end).
+struct Line {
+    std::string text;
+    std::string ending;
+};
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool SameNoCase(std::string_view left, std::string_view right) {
+    if (left.size() != right.size())
+        return false;
+    for (size_t i = 0; i < left.size(); ++i) {
+        char a = left[i];
+        char b = right[i];
+        if (a >= 'A' && a <= 'Z')
+            a = static_cast<char>(a - 'A' + 'a');
+        if (b >= 'A' && b <= 'Z')
+            b = static_cast<char>(b - 'A' + 'a');
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+// The section name of a header line "[name]", or nothing for any other line.
+std::optional<std::string_view> SectionOf(const Line& line) {
+    std::string_view text = Trimmed(line.text);
+    if (text.empty() || text.front() != '[')
+        return std::nullopt;
+    text.remove_prefix(1);
+    size_t close = text.find(']');
+    if (close != std::string_view::npos)
+        text = text.substr(0, close);
+    return Trimmed(text);
+}
+
+// The key of a line inside a section: the text before the equals sign (the whole line when there
+// is none); nothing for a blank line.
+std::optional<std::string_view> KeyOf(const Line& line) {
+    std::string_view text = line.text;
+    size_t equals = text.find('=');
+    std::string_view key = Trimmed(text.substr(0, equals));
+    if (equals == std::string_view::npos && key.empty())
+        return std::nullopt;
+    return key;
+}
+
+std::string_view ValueOf(const Line& line) {
+    std::string_view text = line.text;
+    size_t equals = text.find('=');
+    if (equals == std::string_view::npos)
+        return {};
+    std::string_view value = Trimmed(text.substr(equals + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return value;
+}
+
+struct Profile {
+    std::vector<Line> lines;
+};
+
+enum class ReadResult { Read, Missing, NoFolder, Unreadable };
+
+ReadResult ReadProfile(const std::string& hostPath, Profile& profile) {
+    int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            std::string folder = hostPath.substr(0, hostPath.find_last_of('/') + 1);
+            struct stat info;
+            bool folderExists =
+                folder.empty() || (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode));
+            return folderExists ? ReadResult::Missing : ReadResult::NoFolder;
+        }
+        return errno == ENOTDIR ? ReadResult::NoFolder : ReadResult::Unreadable;
+    }
+    std::string content;
+    char block[4096];
+    for (;;) {
+        ssize_t got = ::read(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            ::close(fd);
+            return ReadResult::Unreadable;
+        }
+        if (got == 0)
+            break;
+        content.append(block, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    size_t start = 0;
+    while (start < content.size()) {
+        size_t newline = content.find('\n', start);
+        Line line;
+        if (newline == std::string::npos) {
+            line.text = content.substr(start);
+            start = content.size();
+        } else {
+            line.text = content.substr(start, newline - start);
+            line.ending = "\n";
+            start = newline + 1;
+        }
+        if (!line.text.empty() && line.text.back() == '\r') {
+            line.text.pop_back();
+            line.ending.insert(0, "\r");
+        }
+        profile.lines.push_back(std::move(line));
+    }
+    return ReadResult::Read;
+}
+
+// The lines of the first section named `section`: [first, end) after its header.
+struct SectionRange {
+    size_t header;
+    size_t first;
+    size_t end;
+};
+
+std::optional<SectionRange> FindSection(const Profile& profile, std::string_view section) {
+    std::string_view wanted = Trimmed(section);
+    for (size_t i = 0; i < profile.lines.size(); ++i) {
+        std::optional<std::string_view> name = SectionOf(profile.lines[i]);
+        if (!name || !SameNoCase(*name, wanted))
+            continue;
+        size_t end = i + 1;
+        while (end < profile.lines.size() && !SectionOf(profile.lines[end]))
+            ++end;
+        return SectionRange{i, i + 1, end};
+    }
+    return std::nullopt;
+}
+
+std::optional<size_t> FindKey(const Profile& profile, const SectionRange& range, std::string_view key) {
+    std::string_view wanted = Trimmed(key);
+    for (size_t i = range.first; i < range.end; ++i) {
+        std::optional<std::string_view> name = KeyOf(profile.lines[i]);
+        if (name && SameNoCase(*name, wanted))
+            return i;
+    }
+    return std::nullopt;
+}
+
+// Copies `text` cut to size - 1 characters and terminated; gives the number copied.
+DWORD CopyText(std::string_view text, LPSTR buffer, DWORD size) {
+    size_t length = std::min<size_t>(text.size(), size - 1);
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+    return static_cast<DWORD>(length);
+}
+
+// Copies a list of names, each terminated, the list ended by a second zero; a list that does not
+// fit is cut and ended by two zeros, giving size - 2.
+DWORD CopyList(const std::vector<std::string>& names, LPSTR buffer, DWORD size) {
+    std::string list;
+    for (const std::string& name : names) {
+        list += name;
+        list += '\0';
+    }
+    if (list.size() + 1 <= size) {
+        std::memcpy(buffer, list.data(), list.size());
+        buffer[list.size()] = '\0';
+        return static_cast<DWORD>(list.size());
+    }
+    if (size < 2) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    std::memcpy(buffer, list.data(), size - 2);
+    buffer[size - 2] = '\0';
+    buffer[size - 1] = '\0';
+    return size - 2;
+}
+
+DWORD ErrorOf(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+        return ERROR_ACCESS_DENIED;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return ERROR_DISK_FULL;
+    default:
+        return ERROR_WRITE_FAULT;
+    }
+}
+
+bool WriteAll(int fd, const std::string& content) {
+    size_t done = 0;
+    while (done < content.size()) {
+        ssize_t wrote = ::write(fd, content.data() + done, content.size() - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0) {
+            if (wrote == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        done += static_cast<size_t>(wrote);
+    }
+    return true;
+}
+
+std::string TemporaryName(const std::string& target) {
+    static std::atomic<unsigned> counter{0};
+    static thread_local std::mt19937 random{std::random_device{}()};
+    size_t slash = target.find_last_of('/');
+    std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    char suffix[48];
+    std::snprintf(suffix, sizeof suffix, ".%ld.%u.%08x.tmp", static_cast<long>(::getpid()), counter++,
+                  static_cast<unsigned>(random()));
+    return folder + "." + name + suffix;
+}
+
+// Puts `content` in place of the file at `hostPath` in one step: written in full to a new file in
+// the same folder, flushed to the device, then renamed over the old one. On any failure the new
+// file is removed and the old one is untouched.
+bool ReplaceFile(const std::string& hostPath, const std::string& content, DWORD& error) {
+    std::string target = hostPath;
+    struct stat info;
+    // A link is followed, so that the file it names is replaced and the link stays.
+    if (::lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        if (char* resolved = ::realpath(target.c_str(), nullptr)) {
+            target = resolved;
+            std::free(resolved);
+        }
+    }
+    bool exists = ::stat(target.c_str(), &info) == 0;
+    if (exists && (S_ISDIR(info.st_mode) || (info.st_mode & 0222) == 0)) {
+        error = ERROR_ACCESS_DENIED;
+        return false;
+    }
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = TemporaryName(target);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            error = ErrorOf(errno);
+            return false;
+        }
+    }
+    if (fd < 0) {
+        error = ERROR_WRITE_FAULT;
+        return false;
+    }
+    bool written =
+        (!exists || ::fchmod(fd, info.st_mode & 07777) == 0) && WriteAll(fd, content) && ::fsync(fd) == 0;
+    int writeError = errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        writeError = errno;
+    }
+    if (written && ::rename(temporary.c_str(), target.c_str()) != 0) {
+        written = false;
+        writeError = errno;
+    }
+    if (!written) {
+        ::unlink(temporary.c_str());
+        error = ErrorOf(writeError);
+        return false;
+    }
+    return true;
+}
+
+std::string ContentOf(const Profile& profile) {
+    std::string content;
+    for (const Line& line : profile.lines)
+        content += line.text + line.ending;
+    return content;
+}
+
+// Inserts `line` at `position`, giving an unterminated line before it an ending of its own.
+void InsertLine(Profile& profile, size_t position, std::string text) {
+    if (position > 0 && profile.lines[position - 1].ending.empty())
+        profile.lines[position - 1].ending = "\r\n";
+    profile.lines.insert(profile.lines.begin() + static_cast<std::ptrdiff_t>(position),
+                         Line{std::move(text), "\r\n"});
+}
+
+} // namespace
+
+DWORD WINAPI GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,
+                                      LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName) {
+    if (!lpReturnedString || nSize == 0)
+        return 0;
+    Profile profile;
+    std::optional<std::string> hostPath = lpFileName ? standin::HostPath(lpFileName) : std::nullopt;
+    {
+        std::lock_guard lock(g_profileLock);
+        ReadResult read = hostPath ? ReadProfile(*hostPath, profile) : ReadResult::NoFolder;
+        if (read == ReadResult::Missing)
+            SetLastError(ERROR_FILE_NOT_FOUND);
+        else if (read == ReadResult::NoFolder)
+            SetLastError(ERROR_PATH_NOT_FOUND);
+        else if (read == ReadResult::Unreadable)
+            SetLastError(ERROR_ACCESS_DENIED);
+    }
+
+    if (!lpAppName) {
+        std::vector<std::string> sections;
+        for (const Line& line : profile.lines) {
+            if (std::optional<std::string_view> name = SectionOf(line))
+                sections.emplace_back(*name);
+        }
+        return CopyList(sections, lpReturnedString, nSize);
+    }
+    std::optional<SectionRange> section = FindSection(profile, lpAppName);
+    if (!lpKeyName) {
+        std::vector<std::string> keys;
+        if (section) {
+            for (size_t i = section->first; i < section->end; ++i) {
+                if (std::optional<std::string_view> key = KeyOf(profile.lines[i]))
+                    keys.emplace_back(*key);
+            }
+        }
+        return CopyList(keys, lpReturnedString, nSize);
+    }
+    if (section) {
+        if (std::optional<size_t> key = FindKey(profile, *section, lpKeyName))
+            return CopyText(ValueOf(profile.lines[*key]), lpReturnedString, nSize);
+    }
+    std::string_view fallback = lpDefault ? lpDefault : "";
+    while (!fallback.empty() && fallback.back() == ' ')
+        fallback.remove_suffix(1);
+    return CopyText(fallback, lpReturnedString, nSize);
+}
+
+BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString,
+                                       LPCSTR lpFileName) {
+    if (!lpAppName && !lpKeyName && !lpString)
+        return TRUE;
+    if (!lpAppName || !lpFileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::optional<std::string> hostPath = standin::HostPath(lpFileName);
+    if (!hostPath) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    std::lock_guard lock(g_profileLock);
+    Profile profile;
+    ReadResult read = ReadProfile(*hostPath, profile);
+    if (read == ReadResult::NoFolder) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    if (read == ReadResult::Unreadable) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+
+    std::optional<SectionRange> section = FindSection(profile, lpAppName);
+    if (!lpKeyName || !lpString) {
+        // Deleting what is not there changes nothing, and creates no file.
+        if (!section)
+            return TRUE;
+        auto begin = profile.lines.begin();
+        if (!lpKeyName) {
+            profile.lines.erase(begin + static_cast<std::ptrdiff_t>(section->header),
+                                begin + static_cast<std::ptrdiff_t>(section->end));
+        } else {
+            std::optional<size_t> key = FindKey(profile, *section, lpKeyName);
+            if (!key)
+                return TRUE;
+            profile.lines.erase(begin + static_cast<std::ptrdiff_t>(*key));
+        }
+    } else if (!section) {
+        InsertLine(profile, profile.lines.size(), std::string("[") + lpAppName + "]");
+        InsertLine(profile, profile.lines.size(), std::string(lpKeyName) + "=" + lpString);
+    } else if (std::optional<size_t> key = FindKey(profile, *section, lpKeyName)) {
+        // The key keeps the spelling it has in the file.
+        Line& line = profile.lines[*key];
+        line.text = std::string(*KeyOf(line)) + "=" + lpString;
+    } else {
+        size_t after = section->end;
+        while (after > section->first && Trimmed(profile.lines[after - 1].text).empty())
+            --after;
+        InsertLine(profile, after, std::string(lpKeyName) + "=" + lpString);
+    }
+
+    DWORD error = ERROR_SUCCESS;
+    if (!ReplaceFile(*hostPath, ContentOf(profile), error)) {
+        SetLastError(error);
+        return FALSE;
+    }
+    return TRUE;
+}
