@@ -27,6 +27,7 @@
 
 #include <new>
 #include <type_traits>
+#include <utility>
 
 #include "component/ModuleState.h"
 
@@ -34,14 +35,18 @@
 // the object's `Interface` part, reached through its base `Via` (to pick one of several IUnknown
 // or IDispatch parts).
 template <class Interface, class Via = Interface> struct InterfaceEntry {
+    using Answered = Interface;
     static const IID& Iid() noexcept { return __uuidof(Interface); }
     template <class Object> static IUnknown* From(Object* object) noexcept {
         return static_cast<Interface*>(static_cast<Via*>(object));
     }
 };
 
-// The interfaces a class answers, in the order they are searched.
+// The interfaces a class answers, in the order they are searched. IUnknown must be among them: it
+// is the object's identity.
 template <class... Entries> struct InterfaceList {
+    static_assert((std::is_same_v<typename Entries::Answered, IUnknown> || ...), "the list answers IUnknown");
+
     // The interface of `object` for `iid` without a new reference, or null.
     template <class Object> static IUnknown* Find(Object* object, REFIID iid) noexcept {
         IUnknown* found = nullptr;
