@@ -1,0 +1,34 @@
+#include "hoststub/PaymentBatchStub.h"
+
+#include <algorithm>
+
+namespace hoststub {
+
+HRESULT STDMETHODCALLTYPE PaymentBatchStub::Item(LONG index, IPaymentItem** item) {
+    if (HRESULT planned = Enter<IPaymentBatch>("Item", std::to_string(index)); FAILED(planned))
+        return planned;
+    if (!item)
+        return E_POINTER;
+    *item = nullptr;
+    if (index < 0 || static_cast<size_t>(index) >= items_.size())
+        return E_INVALIDARG;
+    *item = items_[static_cast<size_t>(index)].Get();
+    (*item)->AddRef();
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE PaymentBatchStub::Count(LONG* count) {
+    if (HRESULT planned = Enter<IPaymentBatch>("Count"); FAILED(planned))
+        return planned;
+    if (!count)
+        return E_POINTER;
+    if (counts_.empty()) {
+        *count = static_cast<LONG>(items_.size());
+    } else {
+        *count = counts_[std::min(countCalls_, counts_.size() - 1)];
+        ++countCalls_;
+    }
+    return S_OK;
+}
+
+} // namespace hoststub

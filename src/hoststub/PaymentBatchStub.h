@@ -1,0 +1,42 @@
+// Stand-in for the host's payment batch (IPaymentBatch): an ordered list of payment items.
+//
+// Item gives the item at a zero-based index with a new reference, or fails with E_INVALIDARG
+// outside the list. Count gives the number of items, unless a sequence of counts is planned with
+// SetCounts (the host changing the batch while the dialogs are open: the first Count gives the
+// first planned value, and so on; the last planned value repeats). Log entries:
+//   Batch.Count()  Batch.Item(3)
+#pragma once
+
+#include <TarqBankPayments.h>
+
+#include <vector>
+
+#include "component/ComPtr.h"
+#include "hoststub/StubObject.h"
+
+namespace hoststub {
+
+class PaymentBatchStub : public StubObject<PaymentBatchStub, IPaymentBatch> {
+public:
+    static constexpr const char* kName = "Batch";
+
+    explicit PaymentBatchStub(std::shared_ptr<CallLog> log = nullptr) : StubObject(std::move(log)) {}
+
+    // Appends an item; the batch holds one reference to it.
+    void Add(IPaymentItem* item) { items_.emplace_back(item); }
+    IPaymentItem* At(size_t index) const { return items_.at(index).Get(); }
+    size_t Size() const { return items_.size(); }
+    void SetCounts(std::vector<LONG> counts) { counts_ = std::move(counts); }
+    // Drops the batch's references to its items.
+    void Clear() { items_.clear(); }
+
+    HRESULT STDMETHODCALLTYPE Item(LONG index, IPaymentItem** item) override;
+    HRESULT STDMETHODCALLTYPE Count(LONG* count) override;
+
+private:
+    std::vector<ComPtr<IPaymentItem>> items_;
+    std::vector<LONG> counts_;
+    size_t countCalls_ = 0;
+};
+
+} // namespace hoststub
