@@ -1,0 +1,205 @@
+#include "hoststub/PaymentItemStub.h"
+
+#include <string>
+
+namespace hoststub {
+
+namespace {
+
+std::string Quoted(BSTR value) {
+    if (!value)
+        return "<null>";
+    std::string quoted(1, '"');
+    quoted.append(Narrow(value));
+    quoted.push_back('"');
+    return quoted;
+}
+
+} // namespace
+
+template <class D, class I>
+HRESULT PaymentItemStubBase<D, I>::GiveText(const char* operation, const std::optional<OleString>& text,
+                                            BSTR* out) {
+    const HRESULT status = this->template Enter<IPaymentItem>(operation);
+    if (FAILED(status))
+        return status;
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    if (text) {
+        *out = CopyText(&*text);
+        if (!*out)
+            return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
+template <class D, class I>
+HRESULT PaymentItemStubBase<D, I>::TakeText(const char* operation, std::optional<OleString>& text,
+                                            BSTR value) {
+    const HRESULT status = this->template Enter<IPaymentItem>(operation, Quoted(value));
+    if (FAILED(status))
+        return status;
+    text = value ? OleString(value, SysStringLen(value)) : OleString();
+    return S_OK;
+}
+
+template <class D, class I> HRESULT PaymentItemStubBase<D, I>::EnterRtiQuery() {
+    return this->template Enter<IPaymentItem>("QueryInterface", "IPaymentItemRti");
+}
+
+template <class D, class I> HRESULT PaymentItemStubBase<D, I>::Amount(double* pounds) {
+    const HRESULT status = this->template Enter<IPaymentItem>("Amount");
+    if (FAILED(status))
+        return status;
+    if (!pounds)
+        return E_POINTER;
+    *pounds = values_.amount;
+    return S_OK;
+}
+
+template <class D, class I> HRESULT PaymentItemStubBase<D, I>::SetAmount(double pounds) {
+    const HRESULT status = this->template Enter<IPaymentItem>("SetAmount", FormatDouble(pounds));
+    if (SUCCEEDED(status))
+        values_.amount = pounds;
+    return status;
+}
+
+template <class D, class I> HRESULT PaymentItemStubBase<D, I>::PaymentDate(DATE* date) {
+    const HRESULT status = this->template Enter<IPaymentItem>("PaymentDate");
+    if (FAILED(status))
+        return status;
+    if (!date)
+        return E_POINTER;
+    *date = values_.paymentDate;
+    return S_OK;
+}
+
+template <class D, class I> HRESULT PaymentItemStubBase<D, I>::SetPaymentDate(DATE date) {
+    const HRESULT status = this->template Enter<IPaymentItem>("SetPaymentDate", FormatDouble(date));
+    if (SUCCEEDED(status))
+        values_.paymentDate = date;
+    return status;
+}
+
+template <class D, class I> HRESULT PaymentItemStubBase<D, I>::Status(LONG* status) {
+    const HRESULT result = this->template Enter<IPaymentItem>("Status");
+    if (FAILED(result))
+        return result;
+    if (!status)
+        return E_POINTER;
+    *status = values_.status;
+    return S_OK;
+}
+
+template <class D, class I> HRESULT PaymentItemStubBase<D, I>::SetStatus(LONG status) {
+    const HRESULT result = this->template Enter<IPaymentItem>("SetStatus", std::to_string(status));
+    if (SUCCEEDED(result))
+        values_.status = status;
+    return result;
+}
+
+#define DORVNET_PAYMENT_ITEM_TEXT(Getter, Setter, member)                                                    \
+    template <class D, class I> HRESULT PaymentItemStubBase<D, I>::Getter(BSTR* out) {                       \
+        return GiveText(#Getter, values_.member, out);                                                       \
+    }                                                                                                        \
+    template <class D, class I> HRESULT PaymentItemStubBase<D, I>::Setter(BSTR value) {                      \
+        return TakeText(#Setter, values_.member, value);                                                     \
+    }
+
+DORVNET_PAYMENT_ITEM_TEXT(Currency, SetCurrency, currency)
+DORVNET_PAYMENT_ITEM_TEXT(PayerSortCode, SetPayerSortCode, payerSortCode)
+DORVNET_PAYMENT_ITEM_TEXT(PayerAccountNumber, SetPayerAccountNumber, payerAccountNumber)
+DORVNET_PAYMENT_ITEM_TEXT(PayerAccountName, SetPayerAccountName, payerAccountName)
+DORVNET_PAYMENT_ITEM_TEXT(PayerBacsReference, SetPayerBacsReference, payerBacsReference)
+DORVNET_PAYMENT_ITEM_TEXT(PayeeBacsReference, SetPayeeBacsReference, payeeBacsReference)
+DORVNET_PAYMENT_ITEM_TEXT(PayeeSortCode, SetPayeeSortCode, payeeSortCode)
+DORVNET_PAYMENT_ITEM_TEXT(PayeeAccountNumber, SetPayeeAccountNumber, payeeAccountNumber)
+DORVNET_PAYMENT_ITEM_TEXT(PayeeAccountName, SetPayeeAccountName, payeeAccountName)
+DORVNET_PAYMENT_ITEM_TEXT(PayeeRollNumber, SetPayeeRollNumber, payeeRollNumber)
+DORVNET_PAYMENT_ITEM_TEXT(PayerRollNumber, SetPayerRollNumber, payerRollNumber)
+DORVNET_PAYMENT_ITEM_TEXT(Details, SetDetails, details)
+DORVNET_PAYMENT_ITEM_TEXT(Reference, SetReference, reference)
+
+#undef DORVNET_PAYMENT_ITEM_TEXT
+
+template class PaymentItemStubBase<PaymentItemStub, IPaymentItem>;
+template class PaymentItemStubBase<PaymentItemRtiStub, IPaymentItemRti>;
+
+PaymentItemStub* PaymentItemStub::Create(PaymentItemValues values, std::shared_ptr<CallLog> log) {
+    auto* item = new PaymentItemStub(std::move(values), std::move(log));
+    item->AddRef();
+    return item;
+}
+
+HRESULT PaymentItemStub::QueryInterface(REFIID iid, void** out) {
+    if (IsEqualIID(iid, __uuidof(IPaymentItemRti))) {
+        if (out)
+            *out = nullptr;
+        const HRESULT status = EnterRtiQuery();
+        return FAILED(status) ? status : E_NOINTERFACE;
+    }
+    return PaymentItemStubBase::QueryInterface(iid, out);
+}
+
+PaymentItemRtiStub* PaymentItemRtiStub::Create(PaymentItemValues values, std::shared_ptr<CallLog> log) {
+    auto* item = new PaymentItemRtiStub(std::move(values), std::move(log));
+    item->AddRef();
+    return item;
+}
+
+HRESULT PaymentItemRtiStub::QueryInterface(REFIID iid, void** out) {
+    if (IsEqualIID(iid, __uuidof(IPaymentItemRti))) {
+        if (out)
+            *out = nullptr;
+        const HRESULT status = EnterRtiQuery();
+        if (FAILED(status))
+            return status;
+    }
+    // IPaymentItemRti extends IPaymentItem, so one table answers both.
+    if (IsEqualIID(iid, __uuidof(IPaymentItem))) {
+        if (!out)
+            return E_POINTER;
+        *out = static_cast<IPaymentItemRti*>(this);
+        AddRef();
+        return S_OK;
+    }
+    return PaymentItemStubBase::QueryInterface(iid, out);
+}
+
+HRESULT PaymentItemRtiStub::Reserved39() {
+    const HRESULT status = Enter<IPaymentItemRti>("Reserved39");
+    return FAILED(status) ? status : E_NOTIMPL;
+}
+
+HRESULT PaymentItemRtiStub::Reserved40() {
+    const HRESULT status = Enter<IPaymentItemRti>("Reserved40");
+    return FAILED(status) ? status : E_NOTIMPL;
+}
+
+HRESULT PaymentItemRtiStub::RtiReference(BSTR* out) {
+    return GiveText("RtiReference", values_.rtiReference, out);
+}
+
+HRESULT PaymentItemRtiStub::SetRtiReference(BSTR value) {
+    return TakeText("SetRtiReference", values_.rtiReference, value);
+}
+
+HRESULT PaymentItemRtiStub::UsesRti(LONG* usesRti) {
+    const HRESULT status = Enter<IPaymentItemRti>("UsesRti");
+    if (FAILED(status))
+        return status;
+    if (!usesRti)
+        return E_POINTER;
+    *usesRti = values_.usesRti;
+    return S_OK;
+}
+
+HRESULT PaymentItemRtiStub::SetUsesRti(LONG usesRti) {
+    const HRESULT status = Enter<IPaymentItemRti>("SetUsesRti", std::to_string(usesRti));
+    if (SUCCEEDED(status))
+        values_.usesRti = usesRti;
+    return status;
+}
+
+} // namespace hoststub

@@ -1,0 +1,108 @@
+#include "payments/FixedRecord.h"
+
+#include "payments/LabelRecords.h"
+#include "support/CString.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// A byte that would end or disturb the line if it reached the file.
+char Printable(char byte) {
+    const auto code = static_cast<unsigned char>(byte);
+    return (code < 0x20 || code == 0x7F) ? ' ' : byte;
+}
+
+} // namespace
+
+template <int Length> FixedRecord<Length>::FixedRecord(std::span<const Field> layout) {
+    std::memset(buffer_, ' ', Length);
+    buffer_[Length] = '\r';
+    buffer_[Length + 1] = '\n';
+    for (const Field& field : layout) {
+        if (field.kind == FieldKind::Literal) {
+            if (char* out = FieldStart(field)) {
+                std::memcpy(out, field.literal.data(), static_cast<std::size_t>(field.width));
+            }
+        }
+    }
+}
+
+template <int Length> char* FixedRecord<Length>::FieldStart(const Field& field) {
+    if (field.start < 1 || field.width < 1 || field.start - 1 + field.width > Length) {
+        return nullptr;
+    }
+    return buffer_ + (field.start - 1);
+}
+
+template <int Length> void FixedRecord<Length>::PutText(const Field& field, const char* text) {
+    char* out = FieldStart(field);
+    if (!out || !text) {
+        return;
+    }
+    std::memset(out, ' ', static_cast<std::size_t>(field.width));
+    for (int i = 0; i < field.width && text[i] != '\0'; ++i) {
+        out[i] = Printable(text[i]);
+    }
+}
+
+template <int Length> void FixedRecord<Length>::PutZeroPadded(const Field& field, const char* text) {
+    char* out = FieldStart(field);
+    if (!out || !text) {
+        return;
+    }
+    const std::size_t width = static_cast<std::size_t>(field.width);
+    const std::size_t kept = strnlen(text, width);
+    const std::size_t zeros = width - kept;
+    std::memset(out, '0', zeros);
+    for (std::size_t i = 0; i < kept; ++i) {
+        out[zeros + i] = Printable(text[i]);
+    }
+}
+
+template <int Length> void FixedRecord<Length>::PutNumber(const Field& field, LONG value) {
+    char* out = FieldStart(field);
+    if (!out) {
+        return;
+    }
+    const bool negative = value < 0 && field.width > 1;
+    const int digitCount = negative ? field.width - 1 : field.width;
+    std::uint64_t magnitude = value < 0 ? std::uint64_t(-std::int64_t(value)) : std::uint64_t(value);
+    if (value < 0 && !negative) {
+        magnitude = 0; // a one-character field has no room for the sign
+    }
+    std::uint64_t largest = 0;
+    for (int i = 0; i < digitCount && i < 19; ++i) {
+        largest = largest * 10 + 9;
+    }
+    if (magnitude > largest) {
+        magnitude = largest;
+    }
+    for (int i = field.width - 1; i >= (negative ? 1 : 0); --i) {
+        out[i] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    }
+    if (negative) {
+        out[0] = '-';
+    }
+}
+
+template <int Length> void FixedRecord<Length>::PutDate(const Field& field, DATE date) {
+    char* out = FieldStart(field);
+    if (!out || field.width != 6) {
+        return;
+    }
+    const CString digits = FormatBacsDate(date);
+    out[0] = ' ';
+    PutText(Field{field.start + 1, 5, FieldKind::Text}, digits);
+}
+
+template <int Length> void FixedRecord<Length>::WriteTo(FILE* file) const {
+    if (file) {
+        std::fwrite(buffer_, 1, sizeof buffer_, file);
+    }
+}
+
+template class FixedRecord<kLabelRecordLength>;
+template class FixedRecord<kDataRecordLength>;

@@ -1,0 +1,326 @@
+#include "payments/PaymentRecords.h"
+
+#include "payments/FixedRecord.h"
+#include "payments/PaymentStatus.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace {
+
+using Record = FixedRecord<kDataRecordLength>;
+using enum FieldKind;
+
+namespace dataRecord {
+constexpr Field kDestinationSortCode{1, 6, Text};
+constexpr Field kDestinationAccountNumber{7, 8, ZeroPaddedText};
+constexpr Field kDestinationAccountType{15, 1, Literal, "0"};
+constexpr Field kTransactionCode{16, 2, Literal, "99"}; // credit
+constexpr Field kOriginatingSortCode{18, 6, Text};
+constexpr Field kOriginatingAccountNumber{24, 8, ZeroPaddedText};
+constexpr Field kRtiReference{32, 4, Text};
+constexpr Field kAmount{36, 11, ZeroFilled};
+constexpr Field kUserName{47, 18, Text};
+constexpr Field kReference{65, 18, Text};
+constexpr Field kDestinationAccountName{83, 18, Text};
+constexpr Field kProcessingDate{101, 6, BacsDate};
+constexpr Field kLayout[] = {kDestinationSortCode,
+                             kDestinationAccountNumber,
+                             kDestinationAccountType,
+                             kTransactionCode,
+                             kOriginatingSortCode,
+                             kOriginatingAccountNumber,
+                             kRtiReference,
+                             kAmount,
+                             kUserName,
+                             kReference,
+                             kDestinationAccountName,
+                             kProcessingDate};
+static_assert(TilesRecord(kLayout, kDataRecordLength));
+} // namespace dataRecord
+
+namespace contraRecord {
+constexpr Field kSortCode{1, 6, Text};
+constexpr Field kAccountNumber{7, 8, ZeroPaddedText};
+constexpr Field kAccountType{15, 1, Literal, "0"};
+constexpr Field kTransactionCode{16, 2, Literal, "17"}; // debit contra
+constexpr Field kSortCodeAgain{18, 6, Text};
+constexpr Field kAccountNumberAgain{24, 8, ZeroPaddedText};
+constexpr Field kReserved{32, 4, Blank};
+constexpr Field kTotal{36, 11, ZeroFilled};
+constexpr Field kNarrative{47, 18, Text};
+constexpr Field kContra{65, 18, Literal, "CONTRA            "};
+constexpr Field kAccountName{83, 18, Text};
+constexpr Field kProcessingDate{101, 6, BacsDate};
+constexpr Field kLayout[] = {
+    kSortCode, kAccountNumber, kAccountType, kTransactionCode, kSortCodeAgain, kAccountNumberAgain,
+    kReserved, kTotal,         kNarrative,   kContra,          kAccountName,   kProcessingDate};
+static_assert(TilesRecord(kLayout, kDataRecordLength));
+} // namespace contraRecord
+
+// A BSTR received from the host, freed when the holder goes.
+class HostText {
+public:
+    HostText() = default;
+    ~HostText() { SysFreeString(text_); }
+    HostText(const HostText&) = delete;
+    HostText& operator=(const HostText&) = delete;
+    BSTR* Out() { return &text_; }
+    BSTR Get() const { return text_; }
+
+private:
+    BSTR text_ = nullptr;
+};
+
+// Host texts are held as 8-bit text of at most this many characters.
+constexpr LONG kHostTextLimit = 255;
+
+// Calls a text getter of the host and gives its text as 8-bit text; what the host does not supply is
+// empty. The getter's result is not examined.
+template <class Getter> CString ReadText(Getter getter) {
+    HostText text;
+    getter(text.Out());
+    return CString(text.Get()).Left(kHostTextLimit);
+}
+
+// The item's IPaymentItemRti, released when the holder goes; empty when the item does not answer.
+class RtiItem {
+public:
+    explicit RtiItem(IPaymentItem* item) {
+        void* answer = nullptr;
+        if (SUCCEEDED(item->QueryInterface(__uuidof(IPaymentItemRti), &answer))) {
+            rti_ = static_cast<IPaymentItemRti*>(answer);
+        }
+    }
+    ~RtiItem() {
+        if (rti_) {
+            rti_->Release();
+        }
+    }
+    RtiItem(const RtiItem&) = delete;
+    RtiItem& operator=(const RtiItem&) = delete;
+    IPaymentItemRti* Get() const { return rti_; }
+
+private:
+    IPaymentItemRti* rti_ = nullptr;
+};
+
+bool IsAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsAsciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool IsAsciiWhiteSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+template <class Keep> CString Keeping(const CString& text, Keep keep) {
+    std::string kept;
+    for (const char* bytes = text; *bytes; ++bytes) {
+        if (keep(*bytes)) {
+            kept += *bytes;
+        }
+    }
+    return CString(kept.c_str());
+}
+
+void SetStatus(IPaymentItem* item, PaymentStatus status) {
+    item->SetStatus(static_cast<LONG>(status));
+}
+
+constexpr std::int64_t kLongMin = std::numeric_limits<LONG>::min();
+constexpr std::int64_t kLongMax = std::numeric_limits<LONG>::max();
+
+} // namespace
+
+Pence PoundsToPence(double pounds) {
+    if (std::isnan(pounds)) {
+        return {0, false};
+    }
+    if (std::isinf(pounds)) {
+        return {pounds > 0 ? LONG(kLongMax) : LONG(kLongMin), false};
+    }
+    // Worked in integers, so that the result is the same whatever precision the processor computes
+    // doubles in. pounds = mantissa * 2^exponent exactly, with a mantissa of at most 53 bits.
+    int exponent = 0;
+    const double fraction = std::frexp(pounds, &exponent);
+    const bool negative = fraction < 0;
+    std::uint64_t magnitude = static_cast<std::uint64_t>(std::ldexp(std::fabs(fraction), 53));
+    exponent -= 53;
+    // The exact product with 100 (at most 60 bits), then rounded to a double's 53 bits with ties to
+    // even, as the multiplication of two doubles rounds it.
+    magnitude *= 100;
+    if (const int excess = std::bit_width(magnitude) - 53; excess > 0) {
+        const std::uint64_t dropped = magnitude & ((std::uint64_t(1) << excess) - 1);
+        const std::uint64_t half = std::uint64_t(1) << (excess - 1);
+        magnitude >>= excess;
+        exponent += excess;
+        if (dropped > half || (dropped == half && (magnitude & 1))) {
+            ++magnitude; // may reach 2^53, which a double still holds exactly
+        }
+    }
+    // That double to a whole number, halves away from zero.
+    std::uint64_t whole = 0;
+    bool tooLarge = false;
+    if (exponent >= 0) {
+        tooLarge = magnitude != 0 && std::bit_width(magnitude) + exponent > 62;
+        whole = tooLarge ? 0 : magnitude << exponent;
+    } else if (-exponent < 64) {
+        const int shift = -exponent;
+        whole = (magnitude >> shift) + ((magnitude >> (shift - 1)) & 1);
+    }
+    const std::int64_t limit = negative ? -kLongMin : kLongMax;
+    if (tooLarge || whole > static_cast<std::uint64_t>(limit)) {
+        return {negative ? LONG(kLongMin) : LONG(kLongMax), false};
+    }
+    const std::int64_t signedWhole =
+        negative ? -static_cast<std::int64_t>(whole) : static_cast<std::int64_t>(whole);
+    return {static_cast<LONG>(signedWhole), true};
+}
+
+bool AddToRunningTotal(LONG& runningTotal, LONG pence) {
+    const std::int64_t sum = std::int64_t(runningTotal) + pence;
+    if (sum > kLongMax) {
+        runningTotal = LONG(kLongMax);
+        return false;
+    }
+    if (sum < kLongMin) {
+        runningTotal = LONG(kLongMin);
+        return false;
+    }
+    runningTotal = static_cast<LONG>(sum);
+    return true;
+}
+
+CString DigitsOnly(const CString& text) {
+    return Keeping(text, IsAsciiDigit);
+}
+
+CString ReferenceCharacters(const CString& text) {
+    return Keeping(text, [](char c) { return IsAsciiLetter(c) || IsAsciiDigit(c) || IsAsciiWhiteSpace(c); });
+}
+
+bool IsValidRtiReference(const CString& reference) {
+    if (reference.GetLength() != 4 || reference[0] != '/') {
+        return false;
+    }
+    for (int i = 1; i < 4; ++i) {
+        if (reference[i] == '&' || reference[i] == ' ') {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WritePaymentRecord(FILE* file, IPaymentItem* item, LONG& runningTotal, DATE processingDate) {
+    if (!file || !item) {
+        return false;
+    }
+    using namespace dataRecord;
+    Record record(kLayout);
+    bool passed = true;
+    auto fail = [&passed](IPaymentItem* through, PaymentStatus status) {
+        passed = false;
+        SetStatus(through, status);
+    };
+
+    SetStatus(item, PaymentStatus::Processed);
+
+    const CString payeeSortCode = DigitsOnly(ReadText([&](BSTR* out) { return item->PayeeSortCode(out); }));
+    if (payeeSortCode.GetLength() != 6) {
+        fail(item, PaymentStatus::InvalidPayeeSortCode);
+    }
+    record.PutText(kDestinationSortCode, payeeSortCode);
+
+    // Only the length is tested; the characters are the host's business.
+    const CString payeeAccount = ReadText([&](BSTR* out) { return item->PayeeAccountNumber(out); });
+    if (payeeAccount.GetLength() != 8) {
+        fail(item, PaymentStatus::InvalidPayeeAccountNumber);
+    }
+    record.PutZeroPadded(kDestinationAccountNumber, payeeAccount);
+
+    const CString payerSortCode = DigitsOnly(ReadText([&](BSTR* out) { return item->PayerSortCode(out); }));
+    if (payerSortCode.GetLength() != 6) {
+        fail(item, PaymentStatus::InvalidPayerSortCode);
+    }
+    record.PutText(kOriginatingSortCode, payerSortCode);
+
+    const CString payerAccount = ReadText([&](BSTR* out) { return item->PayerAccountNumber(out); });
+    if (payerAccount.GetLength() != 8) {
+        fail(item, PaymentStatus::InvalidPayerAccountNumber);
+    }
+    record.PutZeroPadded(kOriginatingAccountNumber, payerAccount);
+
+    {
+        const RtiItem answer(item);
+        IPaymentItemRti* rti = answer.Get();
+        LONG usesRti = 0;
+        if (rti) {
+            rti->UsesRti(&usesRti);
+        }
+        if (usesRti != 0) {
+            const CString reference = ReadText([&](BSTR* out) { return rti->RtiReference(out); });
+            if (!IsValidRtiReference(reference)) {
+                fail(rti, PaymentStatus::InvalidRtiReference);
+            }
+            record.PutText(kRtiReference, reference);
+        }
+    }
+
+    double pounds = 0;
+    item->Amount(&pounds);
+    const Pence amount = PoundsToPence(pounds);
+    const bool totalFits = AddToRunningTotal(runningTotal, amount.pence);
+    if (!(pounds > 0) || !amount.fits || !totalFits) {
+        fail(item, PaymentStatus::InvalidAmount);
+    }
+    record.PutNumber(kAmount, amount.pence);
+
+    record.PutText(kUserName, ReadText([&](BSTR* out) { return item->PayerAccountName(out); }));
+
+    CString reference = ReadText([&](BSTR* out) { return item->PayeeRollNumber(out); });
+    if (reference.GetLength() == 0) {
+        reference = ReadText([&](BSTR* out) { return item->PayeeBacsReference(out); });
+    }
+    if (reference.GetLength() == 0) {
+        reference = ReadText([&](BSTR* out) { return item->Details(out); });
+    }
+    record.PutText(kReference, ReferenceCharacters(reference));
+
+    const CString payeeName = ReadText([&](BSTR* out) { return item->PayeeAccountName(out); });
+    if (payeeName.GetLength() == 0) {
+        fail(item, PaymentStatus::InvalidPayeeAccountName);
+    }
+    record.PutText(kDestinationAccountName, payeeName);
+
+    record.PutDate(kProcessingDate, processingDate);
+    record.WriteTo(file);
+    return passed;
+}
+
+void WriteContraRecord(FILE* file, LONG total, IPaymentItem* firstPayment, DATE processingDate,
+                       const CString& narrative) {
+    if (!file || !firstPayment) {
+        return;
+    }
+    const CString sortCode =
+        DigitsOnly(ReadText([&](BSTR* out) { return firstPayment->PayerSortCode(out); }));
+    const CString accountNumber = ReadText([&](BSTR* out) { return firstPayment->PayerAccountNumber(out); });
+    const CString accountName = ReadText([&](BSTR* out) { return firstPayment->PayerAccountName(out); });
+
+    using namespace contraRecord;
+    Record record(kLayout);
+    record.PutText(kSortCode, sortCode);
+    record.PutZeroPadded(kAccountNumber, accountNumber);
+    record.PutText(kSortCodeAgain, sortCode);
+    record.PutZeroPadded(kAccountNumberAgain, accountNumber);
+    record.PutNumber(kTotal, total);
+    record.PutText(kNarrative, narrative);
+    record.PutText(kAccountName, accountName);
+    record.PutDate(kProcessingDate, processingDate);
+    record.WriteTo(file);
+}

@@ -1,0 +1,63 @@
+// The data record of each payment and the contra record of a Standard 18 payment file.
+//
+// Both records are exactly 106 characters followed by a carriage return and a line feed, whatever
+// the host's items hold: a value is cut to its field or filled, and a control character in a text is
+// written as a blank so that it cannot break the line. Each record is formatted in one buffer and
+// written with one call; the file must be opened in binary mode (see LabelRecords.h).
+//
+// The host's item operations are called without examining their results: a text the host does not
+// supply counts as empty, an amount as zero. Every text and interface obtained from the item is
+// released before the writer returns, also when it fails.
+#pragma once
+
+#include <TarqDORVNet.h>
+
+#include <cstdio>
+
+#include "support/CString.h"
+
+// An amount in pounds as whole pence: the amount times 100 as a double, rounded to the nearest whole
+// number with halves going away from zero (0.125 gives 13, -5 gives -500). `fits` is false when the
+// pence do not fit a signed 32-bit value (or the amount is not a number); `pence` then holds the
+// nearest value that fits (0 for not a number).
+struct Pence {
+    LONG pence;
+    bool fits;
+};
+Pence PoundsToPence(double pounds);
+
+// Adds `pence` to the running total. Gives false when the sum would leave the signed 32-bit range;
+// the total then stops at the range's end instead of wrapping around.
+bool AddToRunningTotal(LONG& runningTotal, LONG pence);
+
+// The decimal digits of `text`, in their order (40-12-34 gives 401234).
+CString DigitsOnly(const CString& text);
+
+// The ASCII letters, decimal digits and white-space characters of `text`, in their order
+// (INV-0042 gives INV0042).
+CString ReferenceCharacters(const CString& text);
+
+// An RTI reference is valid when it is exactly four characters, the first "/" and none of the other
+// three "&" or a blank.
+bool IsValidRtiReference(const CString& reference);
+
+// Checks one payment and writes its data record. Sets the item's status to 0 first and then to the
+// code of each check that fails, in the record's order: payee sort code (28), payee account number
+// (29), payer sort code (23), payer account number (24), RTI reference (36, through IPaymentItemRti,
+// only for an item that answers it and whose UsesRti is non-zero), amount (21), payee account name
+// (30). Gives true when every check passed.
+//
+// The amount's pence are added to `runningTotal` even when the payment fails. An amount that is not
+// above zero fails check 21, and so does one whose pence do not fit a signed 32-bit value or would
+// take the running total out of that range: the amount field then shows the pence and the total
+// stops at the range's end (see PoundsToPence, AddToRunningTotal), so the batch is rejected rather
+// than carrying a wrapped-around number.
+//
+// With a null file or item nothing is called or written, and the result is false.
+bool WritePaymentRecord(FILE* file, IPaymentItem* item, LONG& runningTotal, DATE processingDate);
+
+// Writes the contra record, which debits the paying account (the sort code, account number and name
+// of `firstPayment`) with `total`, carrying the user narrative. No checks, no status. Does nothing
+// when the file or the item is missing.
+void WriteContraRecord(FILE* file, LONG total, IPaymentItem* firstPayment, DATE processingDate,
+                       const CString& narrative);

@@ -1,0 +1,14 @@
+#include "payments/PaymentStatus.h"
+
+BOOL LoadPaymentStatusText(HINSTANCE module, LONG code, CString& text) {
+    // Only the status codes' own strings: the numbers around them hold other messages.
+    if (code < 0 || code > kLastPaymentStatusCode) {
+        return FALSE;
+    }
+    CString loaded;
+    if (!loaded.LoadString(module, kFirstPaymentStatusString + static_cast<UINT>(code))) {
+        return FALSE;
+    }
+    text = loaded;
+    return TRUE;
+}

@@ -1,0 +1,43 @@
+// The status code the export leaves on each payment, and the texts the host shows for them.
+//
+// A payment's status starts at Processed; each check of its record that fails sets its own code, so
+// the code of the last failing check stays. The export itself sets only Processed, InvalidAmount,
+// the sort code and account number codes, InvalidPayeeAccountName and InvalidRtiReference; the
+// others belong to the host's own vocabulary and have texts all the same.
+#pragma once
+
+#include <windows.h>
+
+#include "support/CString.h"
+
+enum class PaymentStatus : LONG {
+    Processed = 0,
+    RtiLengthIdentifier = 1, // its text is the resource's identifier itself
+    RtiLength = 2,
+    // 3 to 19 have no text.
+    ValidButBatchRejected = 20,
+    InvalidAmount = 21,
+    InvalidPayerBacsReference = 22,
+    InvalidPayerSortCode = 23,
+    InvalidPayerAccountNumber = 24,
+    InvalidPayerAccountName = 25,
+    InvalidPayerRollNumber = 26,
+    InvalidPayeeBacsReference = 27,
+    InvalidPayeeSortCode = 28,
+    InvalidPayeeAccountNumber = 29,
+    InvalidPayeeAccountName = 30,
+    InvalidPayeeRollNumber = 31,
+    InvalidReference = 32,
+    InvalidDetails = 33,
+    InvalidCurrency = 34,
+    StatusFieldError = 35,
+    InvalidRtiReference = 36,
+};
+
+// The string resources hold the text of code c under number 300 + c.
+constexpr UINT kFirstPaymentStatusString = 300;
+constexpr LONG kLastPaymentStatusCode = 36;
+
+// Replaces `text` with the text of status `code` from `module`'s string table and gives TRUE, when
+// the code is one of 0 to 36 and has a text. Otherwise gives FALSE and leaves `text` as it was.
+BOOL LoadPaymentStatusText(HINSTANCE module, LONG code, CString& text);

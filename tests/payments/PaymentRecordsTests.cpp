@@ -1,0 +1,673 @@
+#include "payments/PaymentRecords.h"
+
+#include "PaymentTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <functional>
+#include <iomanip>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+using hoststub::CallLog;
+using hoststub::OleString;
+using hoststub::PaymentItemRtiStub;
+using hoststub::PaymentItemStub;
+using hoststub::PaymentItemValues;
+using paymenttest::CapturedFile;
+using paymenttest::FieldOf;
+using paymenttest::HeldItem;
+using paymenttest::SplitRecords;
+using paymenttest::Wide;
+
+constexpr DATE kProcessingDate = 44553; // Thursday 23 December 2021, day 357
+
+std::optional<OleString> Text(const char* text) {
+    if (!text) {
+        return std::nullopt;
+    }
+    return Wide(text);
+}
+
+// A payment that passes every check.
+PaymentItemValues ValidPayment() {
+    PaymentItemValues v;
+    v.amount = 12.34;
+    v.payeeSortCode = Wide("40-12-34");
+    v.payeeAccountNumber = Wide("12345678");
+    v.payerSortCode = Wide("20-00-00");
+    v.payerAccountNumber = Wide("87654321");
+    v.payerAccountName = Wide("ACME SUPPLIES LTD");
+    v.payeeBacsReference = Wide("INV-0042");
+    v.details = Wide("December");
+    v.payeeAccountName = Wide("J SMITH");
+    v.status = -99;
+    return v;
+}
+
+enum class ItemKind { Plain, Rti };
+
+struct Outcome {
+    bool passed = false;
+    std::string record;
+    LONG total = 0;
+    LONG finalStatus = 0;
+    std::vector<std::string> statuses; // the SetStatus calls, in order
+    std::vector<std::string> calls;
+};
+
+// Writes one data record for a stand-in item of `kind` and checks what every record must satisfy:
+// one record of 106 characters and CR LF, and the item left with only the test's own reference.
+Outcome Write(ItemKind kind, const PaymentItemValues& values, LONG startTotal = 0,
+              const std::function<void(hoststub::StubState&)>& plan = nullptr) {
+    auto log = std::make_shared<CallLog>();
+    IPaymentItem* item = nullptr;
+    hoststub::StubState* state = nullptr;
+    PaymentItemStub* plain = nullptr;
+    PaymentItemRtiStub* rti = nullptr;
+    if (kind == ItemKind::Plain) {
+        plain = PaymentItemStub::Create(values, log);
+        item = plain;
+        state = &plain->State();
+    } else {
+        rti = PaymentItemRtiStub::Create(values, log);
+        item = rti;
+        state = &rti->State();
+    }
+    if (plan) {
+        plan(*state);
+    }
+    Outcome outcome;
+    outcome.total = startTotal;
+    CapturedFile file;
+    outcome.passed = WritePaymentRecord(file.Get(), item, outcome.total, kProcessingDate);
+    std::vector<std::string> records;
+    EXPECT_TRUE(SplitRecords(file.Contents(), 106, records));
+    EXPECT_EQ(1u, records.size());
+    if (!records.empty()) {
+        outcome.record = records.front();
+    }
+    outcome.calls = log->Calls();
+    outcome.statuses = log->Matching("PaymentItem.SetStatus");
+    if (plain) {
+        EXPECT_EQ(1, plain->RefCount());
+        outcome.finalStatus = plain->Values().status;
+        plain->Release();
+    } else {
+        EXPECT_EQ(1, rti->RefCount());
+        outcome.finalStatus = rti->Values().status;
+        rti->Release();
+    }
+    return outcome;
+}
+
+std::vector<std::string> Statuses(std::initializer_list<int> codes) {
+    std::vector<std::string> calls;
+    for (int code : codes) {
+        calls.push_back("PaymentItem.SetStatus(" + std::to_string(code) + ")");
+    }
+    return calls;
+}
+
+// Every test ends with every stand-in released.
+class PaymentRecords : public ::testing::Test {
+protected:
+    void SetUp() override { live_ = hoststub::LiveStubObjects(); }
+    void TearDown() override {
+        EXPECT_EQ(live_, hoststub::LiveStubObjects()) << "a stand-in item was not released";
+    }
+
+private:
+    LONG live_ = 0;
+};
+
+TEST_F(PaymentRecords, ValidPaymentFieldByFieldAndTheCallsInOrder) {
+    for (ItemKind kind : {ItemKind::Plain, ItemKind::Rti}) {
+        SCOPED_TRACE(kind == ItemKind::Plain ? "IPaymentItem only" : "with IPaymentItemRti");
+        const Outcome outcome = Write(kind, ValidPayment(), 100);
+        EXPECT_TRUE(outcome.passed);
+        EXPECT_EQ("401234"
+                  "12345678"
+                  "0"
+                  "99"
+                  "200000"
+                  "87654321"
+                  "    "
+                  "00000001234"
+                  "ACME SUPPLIES LTD "
+                  "INV0042           "
+                  "J SMITH           "
+                  " 21357",
+                  outcome.record);
+        EXPECT_EQ(1334, outcome.total);
+        EXPECT_EQ(0, outcome.finalStatus);
+        std::vector<std::string> expected = {
+            "PaymentItem.SetStatus(0)",         "PaymentItem.PayeeSortCode()",
+            "PaymentItem.PayeeAccountNumber()", "PaymentItem.PayerSortCode()",
+            "PaymentItem.PayerAccountNumber()", "PaymentItem.QueryInterface(IPaymentItemRti)",
+        };
+        if (kind == ItemKind::Rti) {
+            expected.push_back("PaymentItem.UsesRti()");
+        }
+        for (const char* call :
+             {"PaymentItem.Amount()", "PaymentItem.PayerAccountName()", "PaymentItem.PayeeRollNumber()",
+              "PaymentItem.PayeeBacsReference()", "PaymentItem.PayeeAccountName()"}) {
+            expected.push_back(call);
+        }
+        EXPECT_EQ(expected, outcome.calls);
+    }
+}
+
+TEST_F(PaymentRecords, SortCodesAndAccountNumbersAreCutAndFilled) {
+    using Member = std::optional<OleString> PaymentItemValues::*;
+    const Member payeeSort = &PaymentItemValues::payeeSortCode,
+                 payeeAccount = &PaymentItemValues::payeeAccountNumber,
+                 payerSort = &PaymentItemValues::payerSortCode,
+                 payerAccount = &PaymentItemValues::payerAccountNumber;
+    const struct {
+        Member member;
+        const char* value; // null: the host gives no text
+        int start, width;
+        const char* field;
+        int failure; // 0: passes
+    } cases[] = {
+        {payeeSort, "40-12-34", 1, 6, "401234", 0},
+        {payeeSort, " 40 12 34 ", 1, 6, "401234", 0},
+        {payeeSort, "40-12-3", 1, 6, "40123 ", 28},
+        {payeeSort, "40-12-345", 1, 6, "401234", 28},
+        {payeeSort, "", 1, 6, "      ", 28},
+        {payeeSort, nullptr, 1, 6, "      ", 28},
+        {payeeSort, "AB-CD-EF", 1, 6, "      ", 28},
+        {payerSort, "40-12-34", 18, 6, "401234", 0},
+        {payerSort, "40-12-3", 18, 6, "40123 ", 23},
+        {payerSort, nullptr, 18, 6, "      ", 23},
+        {payeeAccount, "12345678", 7, 8, "12345678", 0},
+        {payeeAccount, "1234567", 7, 8, "01234567", 29},
+        {payeeAccount, "123456789", 7, 8, "12345678", 29},
+        {payeeAccount, "", 7, 8, "00000000", 29},
+        {payeeAccount, nullptr, 7, 8, "00000000", 29},
+        // Only the length is tested.
+        {payeeAccount, "12-345AB", 7, 8, "12-345AB", 0},
+        {payerAccount, "87654321", 24, 8, "87654321", 0},
+        {payerAccount, "1234567", 24, 8, "01234567", 24},
+        {payerAccount, "123456789", 24, 8, "12345678", 24},
+        {payerAccount, nullptr, 24, 8, "00000000", 24},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.value ? c.value : "<none>") + " at " + std::to_string(c.start));
+        PaymentItemValues values = ValidPayment();
+        values.*c.member = Text(c.value);
+        const Outcome outcome = Write(ItemKind::Plain, values);
+        EXPECT_EQ(c.field, FieldOf(outcome.record, c.start, c.width));
+        EXPECT_EQ(c.failure == 0, outcome.passed);
+        EXPECT_EQ(c.failure == 0 ? Statuses({0}) : Statuses({0, c.failure}), outcome.statuses);
+        EXPECT_EQ(c.failure, outcome.finalStatus);
+    }
+}
+
+TEST_F(PaymentRecords, RtiReferenceIsWrittenAndTestedOnlyWhenTheItemUsesIt) {
+    const struct {
+        ItemKind kind;
+        LONG usesRti;
+        const char* reference;
+        const char* field;
+        bool valid;
+        const char* failingOperation; // planned to fail, or null
+    } cases[] = {
+        // An older item cannot carry a reference, whatever it holds.
+        {ItemKind::Plain, 1, "AB12", "    ", true, nullptr},
+        {ItemKind::Rti, 0, "AB12", "    ", true, nullptr},
+        {ItemKind::Rti, 1, "/AB1", "/AB1", true, nullptr},
+        {ItemKind::Rti, -1, "/XYZ", "/XYZ", true, nullptr},
+        {ItemKind::Rti, 1, "AB12", "AB12", false, nullptr},
+        {ItemKind::Rti, 1, "/A&1", "/A&1", false, nullptr},
+        {ItemKind::Rti, 1, "/A 1", "/A 1", false, nullptr},
+        {ItemKind::Rti, 1, "/AB12", "/AB1", false, nullptr},
+        {ItemKind::Rti, 1, "/AB", "/AB ", false, nullptr},
+        {ItemKind::Rti, 1, "", "    ", false, nullptr},
+        {ItemKind::Rti, 1, nullptr, "    ", false, nullptr},
+        // A host that refuses the query or supplies no flag: no reference.
+        {ItemKind::Rti, 1, "AB12", "    ", true, "QueryInterface"},
+        {ItemKind::Rti, 1, "AB12", "    ", true, "UsesRti"},
+        {ItemKind::Rti, 1, "/AB1", "    ", false, "RtiReference"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind == ItemKind::Plain ? "plain " : "rti ") + std::to_string(c.usesRti) +
+                     " " + (c.reference ? c.reference : "<none>") + " " +
+                     (c.failingOperation ? c.failingOperation : ""));
+        PaymentItemValues values = ValidPayment();
+        values.usesRti = c.usesRti;
+        values.rtiReference = Text(c.reference);
+        const Outcome outcome = Write(c.kind, values, 0, [&](hoststub::StubState& state) {
+            if (c.failingOperation) {
+                state.Fail(c.failingOperation, {E_FAIL});
+            }
+        });
+        EXPECT_EQ(c.field, FieldOf(outcome.record, 32, 4));
+        EXPECT_EQ(c.valid, outcome.passed);
+        EXPECT_EQ(c.valid ? Statuses({0}) : Statuses({0, 36}), outcome.statuses);
+    }
+}
+
+TEST(PoundsToPence, HalvesAwayFromZeroOfTheAmountTimesAHundred) {
+    const struct {
+        double pounds;
+        LONG pence;
+        bool fits;
+    } cases[] = {
+        {12.34, 1234, true},
+        {1234.56, 123456, true},
+        {0.125, 13, true},
+        {-0.125, -13, true},
+        {-5.00, -500, true},
+        {0, 0, true},
+        {-0.0, 0, true},
+        {0.29, 29, true},  // 28.999999999999996 as a double
+        {4.35, 435, true}, // 434.99999999999994
+        // The amount times 100 is rounded to a double first: a product that lands on a half goes
+        // away from zero, one just below a half stays below.
+        {2.675, 268, true}, // 267.49999999999998... becomes 267.5
+        {0.015, 2, true},   // 1.4999999999999999... becomes 1.5
+        {1.115, 112, true}, // 111.49999999999999... becomes 111.5
+        {1.005, 100, true}, // 100.49999999999998934 stays 100.49999999999999
+        {0.285, 28, true},  // 28.499999999999996
+        {10.075, 1007, true},
+        {1234567.895, 123456790, true},
+        {0.004999999999999999, 0, true},
+        {0.005, 1, true},
+        {1e-300, 0, true},
+        {5e-324, 0, true},
+        {-5e-324, 0, true},
+        {21474836.47, 2147483647, true},
+        {-21474836.48, -2147483648, true},
+        // Pence beyond the signed 32-bit range stop at its end.
+        {21474836.475, 2147483647, false},
+        {21474836.48, 2147483647, false},
+        {-21474836.485, LONG_MIN, false},
+        {9007199254740992.0, 2147483647, false},
+        {DBL_MAX, 2147483647, false},
+        {-DBL_MAX, LONG_MIN, false},
+        {std::numeric_limits<double>::infinity(), 2147483647, false},
+        {-std::numeric_limits<double>::infinity(), LONG_MIN, false},
+        {std::numeric_limits<double>::quiet_NaN(), 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hexfloat << c.pounds << " = " << std::defaultfloat
+                                          << std::setprecision(17) << c.pounds);
+        const Pence result = PoundsToPence(c.pounds);
+        EXPECT_EQ(c.pence, result.pence);
+        EXPECT_EQ(c.fits, result.fits);
+    }
+}
+
+// Whole pounds and pence (every amount a user can type) come out exactly.
+TEST(PoundsToPence, EveryAmountWithTwoDecimalsIsExact) {
+    for (LONG pence = 0; pence <= 2000000; pence += 7) {
+        const double pounds = static_cast<double>(pence / 100) + static_cast<double>(pence % 100) / 100.0;
+        ASSERT_EQ(pence, PoundsToPence(pounds).pence) << pence;
+        ASSERT_EQ(-pence, PoundsToPence(-pounds).pence) << pence;
+    }
+    for (LONG pence : {LONG(2147483647), LONG(2147483600), LONG(1999999999), LONG(123456789)}) {
+        const double pounds = std::stod(std::to_string(pence / 100) + "." + (pence % 100 < 10 ? "0" : "") +
+                                        std::to_string(pence % 100));
+        EXPECT_EQ(pence, PoundsToPence(pounds).pence) << pence;
+    }
+}
+
+TEST(AddToRunningTotal, StopsAtTheEndsOfTheRange) {
+    const struct {
+        LONG total, pence, after;
+        bool fits;
+    } cases[] = {
+        {0, 1234, 1234, true},
+        {100, -500, -400, true},
+        {2147483000, 647, LONG_MAX, true},
+        {2147483000, 648, LONG_MAX, false},
+        {LONG_MAX, 1, LONG_MAX, false},
+        {LONG_MAX, LONG_MAX, LONG_MAX, false},
+        {LONG_MIN, -1, LONG_MIN, false},
+        {LONG_MIN, LONG_MAX, -1, true},
+        {LONG_MAX, LONG_MIN, -1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.total) + " + " + std::to_string(c.pence));
+        LONG total = c.total;
+        EXPECT_EQ(c.fits, AddToRunningTotal(total, c.pence));
+        EXPECT_EQ(c.after, total);
+    }
+}
+
+TEST_F(PaymentRecords, AmountFieldCheckAndRunningTotal) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double pounds;
+        LONG startTotal;
+        const char* field;
+        bool passes;
+        LONG totalAfter;
+    } cases[] = {
+        {12.34, 0, "00000001234", true, 1234},
+        {1234.56, 0, "00000123456", true, 123456},
+        {0.125, 0, "00000000013", true, 13},
+        {0, 0, "00000000000", false, 0},
+        {-5.00, 0, "-0000000500", false, -500},
+        {21474836.47, 0, "02147483647", true, LONG_MAX},
+        // Amounts the field's source value cannot hold: the batch is rejected, nothing wraps.
+        {21474836.48, 0, "02147483647", false, LONG_MAX},
+        {1e300, 0, "02147483647", false, LONG_MAX},
+        {-21474836.49, 0, "-2147483648", false, LONG_MIN},
+        {nan, 0, "00000000000", false, 0},
+        {nan, 500, "00000000000", false, 500},
+        // A running total that would leave the range fails the payment that takes it there.
+        {6.47, 2147483000, "00000000647", true, LONG_MAX},
+        {6.48, 2147483000, "00000000648", false, LONG_MAX},
+        {0.01, LONG_MAX, "00000000001", false, LONG_MAX},
+        {1.00, -100, "00000000100", true, 0},
+        {-0.01, LONG_MIN, "-0000000001", false, LONG_MIN},
+        // An amount above zero passes even when it comes to no pence at all.
+        {0.004, 0, "00000000000", true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::setprecision(17) << c.pounds << " onto " << c.startTotal);
+        PaymentItemValues values = ValidPayment();
+        values.amount = c.pounds;
+        const Outcome outcome = Write(ItemKind::Plain, values, c.startTotal);
+        EXPECT_EQ(c.field, FieldOf(outcome.record, 36, 11));
+        EXPECT_EQ(c.passes, outcome.passed);
+        EXPECT_EQ(c.passes ? Statuses({0}) : Statuses({0, 21}), outcome.statuses);
+        EXPECT_EQ(c.totalAfter, outcome.total);
+    }
+}
+
+TEST_F(PaymentRecords, LastFailingCheckGivesTheStatus) {
+    PaymentItemValues values = ValidPayment();
+    values.payerSortCode = Wide("20-00");
+    values.amount = 0;
+    const Outcome outcome = Write(ItemKind::Plain, values);
+    EXPECT_FALSE(outcome.passed);
+    EXPECT_EQ(Statuses({0, 23, 21}), outcome.statuses);
+    EXPECT_EQ(21, outcome.finalStatus);
+
+    values = ValidPayment();
+    values.payeeSortCode = std::nullopt;
+    values.payeeAccountNumber = Wide("1");
+    values.payerSortCode = Wide("1");
+    values.payerAccountNumber = Wide("1");
+    values.amount = -1;
+    values.payeeAccountName = Wide("");
+    const Outcome all = Write(ItemKind::Plain, values);
+    EXPECT_EQ(Statuses({0, 28, 29, 23, 24, 21, 30}), all.statuses);
+    EXPECT_EQ(30, all.finalStatus);
+}
+
+TEST_F(PaymentRecords, ReferenceIsTheFirstTextGivenInReferenceCharacters) {
+    const struct {
+        const char* rollNumber;
+        const char* bacsReference;
+        const char* details;
+        const char* field;
+        int sourcesRead;
+    } cases[] = {
+        {"ROLL 77/A", "INV-1", "x", "ROLL 77A          ", 1},
+        {nullptr, "INV-0042", "x", "INV0042           ", 2},
+        {"", "INV-0042", "x", "INV0042           ", 2},
+        {"", "", "Dec wages!", "Dec wages         ", 3},
+        {nullptr, nullptr, nullptr, "                  ", 3},
+        // A roll number with no reference characters is still the one chosen.
+        {"--/--", "INV-1", "x", "                  ", 1},
+        // White space is kept (a tab is written as a blank); letters outside ASCII are not.
+        {"A\tB", "", "", "A B               ", 1},
+        {"\xa3"
+         "100 Caf\xe9",
+         "", "", "100 Caf           ", 1},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "", "", "ABCDEFGHIJKLMNOPQR", 1},
+    };
+    const char* sources[] = {"PaymentItem.PayeeRollNumber()", "PaymentItem.PayeeBacsReference()",
+                             "PaymentItem.Details()"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        PaymentItemValues values = ValidPayment();
+        values.payeeRollNumber = Text(c.rollNumber);
+        values.payeeBacsReference = Text(c.bacsReference);
+        values.details = Text(c.details);
+        const Outcome outcome = Write(ItemKind::Plain, values);
+        EXPECT_EQ(c.field, FieldOf(outcome.record, 65, 18));
+        EXPECT_TRUE(outcome.passed);
+        for (int i = 0; i < 3; ++i) {
+            const bool read =
+                std::find(outcome.calls.begin(), outcome.calls.end(), sources[i]) != outcome.calls.end();
+            EXPECT_EQ(i < c.sourcesRead, read) << sources[i];
+        }
+    }
+}
+
+TEST_F(PaymentRecords, NamesAreCutAndAnEmptyPayeeNameFails) {
+    const struct {
+        const char* payerName;
+        const char* payeeName;
+        const char* payerField;
+        const char* payeeField;
+        bool passes;
+    } cases[] = {
+        {"ACME SUPPLIES LTD", "J SMITH", "ACME SUPPLIES LTD ", "J SMITH           ", true},
+        {"ACME SUPPLIES LIMITED", "B JONES & SONS LIMITED", "ACME SUPPLIES LIMI", "B JONES & SONS LIM", true},
+        {"", "J SMITH", "                  ", "J SMITH           ", true},
+        {nullptr, "J SMITH", "                  ", "J SMITH           ", true},
+        {"ACME", "", "ACME              ", "                  ", false},
+        {"ACME", nullptr, "ACME              ", "                  ", false},
+        {"ACME", " ", "ACME              ", "                  ", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.payerField) + "|" + c.payeeField);
+        PaymentItemValues values = ValidPayment();
+        values.payerAccountName = Text(c.payerName);
+        values.payeeAccountName = Text(c.payeeName);
+        const Outcome outcome = Write(ItemKind::Plain, values);
+        EXPECT_EQ(c.payerField, FieldOf(outcome.record, 47, 18));
+        EXPECT_EQ(c.payeeField, FieldOf(outcome.record, 83, 18));
+        EXPECT_EQ(c.passes, outcome.passed);
+        EXPECT_EQ(c.passes ? Statuses({0}) : Statuses({0, 30}), outcome.statuses);
+        EXPECT_EQ(" 21357", FieldOf(outcome.record, 101, 6));
+    }
+}
+
+// The getters' results are not examined: a failing getter counts as giving nothing.
+TEST_F(PaymentRecords, FailingHostOperationsCountAsGivingNothing) {
+    const struct {
+        const char* operation;
+        int finalStatus;
+    } cases[] = {
+        {"PayeeSortCode", 28},    {"PayeeAccountNumber", 29},
+        {"PayerSortCode", 23},    {"PayerAccountNumber", 24},
+        {"Amount", 21},           {"PayerAccountName", 0},
+        {"PayeeRollNumber", 0},   {"PayeeBacsReference", 0},
+        {"PayeeAccountName", 30}, {"QueryInterface", 0},
+        {"UsesRti", 0},
+    };
+    for (const auto& c : cases) {
+        for (bool withErrorInfo : {false, true}) {
+            SCOPED_TRACE(std::string(c.operation) + (withErrorInfo ? " with an error object" : ""));
+            PaymentItemValues values = ValidPayment();
+            values.usesRti = 1;
+            values.rtiReference = Wide("/AB1");
+            const Outcome outcome = Write(ItemKind::Rti, values, 0, [&](hoststub::StubState& state) {
+                state.Fail(c.operation, {E_FAIL, withErrorInfo});
+            });
+            EXPECT_EQ(c.finalStatus, outcome.finalStatus);
+            EXPECT_EQ(c.finalStatus == 0, outcome.passed);
+        }
+    }
+    IErrorInfo* left = nullptr;
+    if (GetErrorInfo(0, &left) == S_OK && left) {
+        left->Release();
+    }
+    // A host that cannot store the status does not stop the record either.
+    const Outcome outcome = Write(ItemKind::Plain, ValidPayment(), 0,
+                                  [](hoststub::StubState& state) { state.Fail("SetStatus", {E_FAIL}); });
+    EXPECT_TRUE(outcome.passed);
+    EXPECT_EQ(1234, outcome.total);
+}
+
+TEST_F(PaymentRecords, NoFileOrNoItemCallsAndWritesNothing) {
+    auto log = std::make_shared<CallLog>();
+    HeldItem<PaymentItemRtiStub> item(PaymentItemRtiStub::Create(ValidPayment(), log));
+    LONG total = 5;
+    EXPECT_FALSE(WritePaymentRecord(nullptr, item.Item(), total, kProcessingDate));
+    WriteContraRecord(nullptr, total, item.Item(), kProcessingDate, CString("X"));
+    EXPECT_EQ(5, total);
+    EXPECT_TRUE(log->Calls().empty());
+
+    CapturedFile file;
+    EXPECT_FALSE(WritePaymentRecord(file.Get(), nullptr, total, kProcessingDate));
+    WriteContraRecord(file.Get(), total, nullptr, kProcessingDate, CString("X"));
+    EXPECT_EQ(5, total);
+    EXPECT_EQ("", file.Contents());
+    EXPECT_EQ(1, item->RefCount());
+}
+
+TEST_F(PaymentRecords, ContraRecordDebitsThePayingAccountWithTheTotal) {
+    const struct {
+        LONG total;
+        const char* narrative;
+        const char* accountNumber;
+        const char* expected;
+    } cases[] = {
+        {1500050, "MAY SALARIES", "87654321",
+         "200000"
+         "87654321"
+         "0"
+         "17"
+         "200000"
+         "87654321"
+         "    "
+         "00001500050"
+         "MAY SALARIES      "
+         "CONTRA            "
+         "ACME SUPPLIES LTD "
+         " 21357"},
+        {-500, "", "1234",
+         "200000"
+         "00001234"
+         "0"
+         "17"
+         "200000"
+         "00001234"
+         "    "
+         "-0000000500"
+         "                  "
+         "CONTRA            "
+         "ACME SUPPLIES LTD "
+         " 21357"},
+        {LONG_MAX, "PAYMENTS FOR DECEMBER 2021", "123456789",
+         "200000"
+         "12345678"
+         "0"
+         "17"
+         "200000"
+         "12345678"
+         "    "
+         "02147483647"
+         "PAYMENTS FOR DECEM"
+         "CONTRA            "
+         "ACME SUPPLIES LTD "
+         " 21357"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.narrative);
+        auto log = std::make_shared<CallLog>();
+        PaymentItemValues values = ValidPayment();
+        values.payerAccountNumber = Wide(c.accountNumber);
+        HeldItem<PaymentItemStub> item(PaymentItemStub::Create(values, log));
+        CapturedFile file;
+        WriteContraRecord(file.Get(), c.total, item.Item(), kProcessingDate, CString(c.narrative));
+        EXPECT_EQ(std::string(c.expected) + "\r\n", file.Contents());
+        const std::vector<std::string> expectedCalls = {"PaymentItem.PayerSortCode()",
+                                                        "PaymentItem.PayerAccountNumber()",
+                                                        "PaymentItem.PayerAccountName()"};
+        EXPECT_EQ(expectedCalls, log->Calls());
+        EXPECT_EQ(1, item->RefCount());
+    }
+}
+
+// Whatever the host's texts hold, every record keeps its 106 characters and its one line end.
+TEST_F(PaymentRecords, BadTextsInEveryFieldKeepTheRecordStructure) {
+    const OleString hostile[] = {
+        OleString(),
+        OleString(300, OLECHAR('9')),
+        Wide("\r\n"),
+        Wide("40\r\n12\n34\r"),
+        Wide("\t\x01\x1f\x7f"),
+        Wide("\xe9\xa3\xff\x80"),
+        OleString{OLECHAR(0x20AC), OLECHAR(0x4E2D), OLECHAR(0xD83D), OLECHAR(0xDE00), OLECHAR(0x0301)},
+        OleString{OLECHAR('A'), OLECHAR('B'), OLECHAR(0), OLECHAR('\n'), OLECHAR('C')},
+    };
+    for (const OleString& text : hostile) {
+        SCOPED_TRACE(hoststub::Narrow(text.c_str()) + " (" + std::to_string(text.size()) + " units)");
+        PaymentItemValues values;
+        values.amount = 1;
+        for (auto member : {&PaymentItemValues::payerSortCode, &PaymentItemValues::payerAccountNumber,
+                            &PaymentItemValues::payerAccountName, &PaymentItemValues::payeeBacsReference,
+                            &PaymentItemValues::payeeSortCode, &PaymentItemValues::payeeAccountNumber,
+                            &PaymentItemValues::payeeAccountName, &PaymentItemValues::payeeRollNumber,
+                            &PaymentItemValues::details, &PaymentItemValues::rtiReference}) {
+            values.*member = text;
+        }
+        values.usesRti = 1;
+        HeldItem<PaymentItemRtiStub> item(PaymentItemRtiStub::Create(values));
+        CapturedFile file;
+        LONG total = 0;
+        WritePaymentRecord(file.Get(), item.Item(), total, kProcessingDate);
+        // The roll number is empty or blank-filled here, so also try the later reference sources.
+        item->Values().payeeRollNumber = std::nullopt;
+        item->Values().payeeBacsReference = std::nullopt;
+        WritePaymentRecord(file.Get(), item.Item(), total, kProcessingDate);
+        WriteContraRecord(file.Get(), total, item.Item(), kProcessingDate, CString(text.c_str()));
+        std::vector<std::string> records;
+        ASSERT_TRUE(SplitRecords(file.Contents(), 106, records));
+        ASSERT_EQ(3u, records.size());
+        for (const std::string& record : records) {
+            for (char c : record) {
+                const auto code = static_cast<unsigned char>(c);
+                EXPECT_TRUE(code >= 0x20 && code != 0x7F)
+                    << "control character " << unsigned(code) << " in " << record;
+            }
+        }
+        EXPECT_EQ(1, item->RefCount());
+    }
+}
+
+TEST(RecordTexts, DigitsReferenceCharactersAndRtiRule) {
+    const struct {
+        const char* text;
+        const char* digits;
+        const char* reference;
+        bool validRti;
+    } cases[] = {
+        {"40-12-34", "401234", "401234", false},
+        {"INV-0042", "0042", "INV0042", false},
+        {"/AB1", "1", "AB1", true},
+        {"/a9z", "9", "a9z", true},
+        {"/A&1", "1", "A1", false},
+        {"/A 1", "1", "A 1", false},
+        {"/ABC ", "", "ABC ", false},
+        {"//-/", "", "", true},
+        {"", "", "", false},
+        {"\xb2\xb3\xb9", "", "", false}, // superscript digits of the code page are not decimal digits
+        {"a\tb\nc\rd\ve\ff", "", "a\tb\nc\rd\ve\ff", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.text)));
+        EXPECT_STREQ(c.digits, DigitsOnly(CString(c.text)));
+        EXPECT_STREQ(c.reference, ReferenceCharacters(CString(c.text)));
+        EXPECT_EQ(c.validRti, IsValidRtiReference(CString(c.text)));
+    }
+}
+
+} // namespace
