@@ -1,0 +1,91 @@
+// Stand-in for the host's statement file dialog (IStatementFileDialog), reached by class identifier.
+//
+// A test registers the stand-in's class for CLSID_StatementFileDialog with a
+// StatementFileDialogRegistration (CoRegisterClassObject on every target; revoked when the
+// registration ends) and writes the user's part in its script: the path chosen, whether the user
+// cancelled. Each dialog the component creates answers from that script. Its Show does what a host
+// dialog does while the user chooses: it calls the file-check callback of the settings record on the
+// chosen path (in the ANSI code page) with a description buffer, and records what the callback gave.
+// Log entries: Dialog.Show(), Dialog.FileName(), Dialog.Cancelled(); Dialog.InitialDirectory() and
+// Dialog.SetInitialDirectory("text") are logged and answer E_NOTIMPL.
+#pragma once
+
+#include <TarqBankReconciliation.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hoststub/StubObject.h"
+
+namespace hoststub {
+
+// The size of the description buffer the stand-in hands the file-check callback.
+inline constexpr size_t kFileCheckDescriptionSize = 260;
+// What the description buffer holds before the callback is called.
+inline constexpr const char* kUnsetDescription = "(no description)";
+
+struct StatementFileDialogScript {
+    // The path FileName gives; absent: no text.
+    std::optional<OleString> fileName;
+    // What Cancelled gives: 0 when the user chose a file.
+    LONG cancelled = 0;
+    // Whether Show calls the file-check callback on the chosen path.
+    bool callFileCheck = true;
+
+    // What Show saw, one entry per call.
+    struct FileCheck {
+        std::string path;
+        LONG result;
+        std::string description;
+    };
+    std::vector<FileCheck> fileChecks;
+    // The host part of each settings record Show received.
+    std::vector<std::vector<BYTE>> hostSettingsSeen;
+};
+
+class StatementFileDialogStub : public StubObject<StatementFileDialogStub, IStatementFileDialog> {
+public:
+    static constexpr const char* kName = "Dialog";
+
+    StatementFileDialogStub(std::shared_ptr<CallLog> log, std::shared_ptr<StatementFileDialogScript> script)
+        : StubObject(std::move(log)), script_(std::move(script)) {}
+
+    HRESULT STDMETHODCALLTYPE Show(StatementFileSettings* settings) override;
+    HRESULT STDMETHODCALLTYPE InitialDirectory(BSTR* directory) override;
+    HRESULT STDMETHODCALLTYPE SetInitialDirectory(BSTR directory) override;
+    HRESULT STDMETHODCALLTYPE FileName(BSTR* path) override;
+    HRESULT STDMETHODCALLTYPE Cancelled(LONG* cancelled) override;
+
+private:
+    std::shared_ptr<StatementFileDialogScript> script_;
+};
+
+// Registers the stand-in's class for CLSID_StatementFileDialog for the life of the object. Failures
+// planned here (Fail("Show", ...)) apply to every dialog the class makes. Needs COM initialised on
+// the thread.
+class StatementFileDialogRegistration {
+public:
+    explicit StatementFileDialogRegistration(std::shared_ptr<CallLog> log = nullptr);
+    ~StatementFileDialogRegistration();
+    StatementFileDialogRegistration(const StatementFileDialogRegistration&) = delete;
+    StatementFileDialogRegistration& operator=(const StatementFileDialogRegistration&) = delete;
+
+    // CoRegisterClassObject's status.
+    HRESULT Status() const { return status_; }
+    StatementFileDialogScript& Script() { return *script_; }
+    const std::shared_ptr<CallLog>& Log() const { return log_; }
+    void Fail(const std::string& operation, Failure failure = {}, int fromCall = 1, int count = 0);
+    // How many dialogs the class has made.
+    LONG DialogsMade() const;
+
+private:
+    class Factory;
+    std::shared_ptr<CallLog> log_;
+    std::shared_ptr<StatementFileDialogScript> script_;
+    Factory* factory_;
+    DWORD cookie_ = 0;
+    HRESULT status_ = E_FAIL;
+};
+
+} // namespace hoststub

@@ -1,0 +1,196 @@
+#include "hoststub/StatementStubs.h"
+
+namespace hoststub {
+
+std::string QuotedText(const OLECHAR* text) {
+    if (!text)
+        return "<null>";
+    // Appended piece by piece: GCC 12 at -O3 warns falsely about the temporaries of operator+.
+    std::string quoted(1, '"');
+    quoted.append(Narrow(text));
+    quoted.push_back('"');
+    return quoted;
+}
+
+namespace {
+
+std::string VariantText(const VARIANT* value) {
+    if (!value)
+        return "<null>";
+    if (value->vt == VT_I4)
+        return "VT_I4 " + std::to_string(value->lVal);
+    return "vt " + std::to_string(value->vt);
+}
+
+OleString OwnText(BSTR text) {
+    return text ? OleString(text, SysStringLen(text)) : OleString();
+}
+
+} // namespace
+
+StatementTransactionStub::StatementTransactionStub(std::shared_ptr<CallLog> log,
+                                                   std::shared_ptr<PostedTransactions> posted, size_t index)
+    : StubObject(std::move(log)), posted_(std::move(posted)), index_(index) {}
+
+HRESULT StatementTransactionStub::NotCalled(const char* operation) {
+    HRESULT status = Enter<IStatementTransaction>(operation);
+    return FAILED(status) ? status : E_NOTIMPL;
+}
+
+HRESULT StatementTransactionStub::SetId(VARIANT* id) {
+    HRESULT status = Enter<IStatementTransaction>("SetId", VariantText(id));
+    if (FAILED(status))
+        return status;
+    if (id) {
+        Values().idType = id->vt;
+        if (id->vt == VT_I4)
+            Values().id = id->lVal;
+    }
+    return S_OK;
+}
+
+HRESULT StatementTransactionStub::SetDate(DATE date) {
+    HRESULT status = Enter<IStatementTransaction>("SetDate", FormatDouble(date));
+    if (FAILED(status))
+        return status;
+    Values().date = date;
+    return S_OK;
+}
+
+HRESULT StatementTransactionStub::SetReference(BSTR reference) {
+    HRESULT status = Enter<IStatementTransaction>("SetReference", QuotedText(reference));
+    if (FAILED(status))
+        return status;
+    Values().reference = OwnText(reference);
+    return S_OK;
+}
+
+HRESULT StatementTransactionStub::SetIsCredit(LONG isCredit) {
+    HRESULT status = Enter<IStatementTransaction>("SetIsCredit", std::to_string(isCredit));
+    if (FAILED(status))
+        return status;
+    Values().isCredit = isCredit;
+    return S_OK;
+}
+
+HRESULT StatementTransactionStub::SetDescription(BSTR description) {
+    HRESULT status = Enter<IStatementTransaction>("SetDescription", QuotedText(description));
+    if (FAILED(status))
+        return status;
+    Values().description = OwnText(description);
+    return S_OK;
+}
+
+HRESULT StatementTransactionStub::SetAmount(double amount) {
+    HRESULT status = Enter<IStatementTransaction>("SetAmount", FormatDouble(amount));
+    if (FAILED(status))
+        return status;
+    Values().amount = amount;
+    return S_OK;
+}
+
+// The getters and the reserved positions are never called by the component.
+HRESULT StatementTransactionStub::Id(VARIANT*) {
+    return NotCalled("Id");
+}
+HRESULT StatementTransactionStub::Date(DATE*) {
+    return NotCalled("Date");
+}
+HRESULT StatementTransactionStub::Reference(BSTR*) {
+    return NotCalled("Reference");
+}
+HRESULT StatementTransactionStub::IsCredit(LONG*) {
+    return NotCalled("IsCredit");
+}
+HRESULT StatementTransactionStub::Description(BSTR*) {
+    return NotCalled("Description");
+}
+HRESULT StatementTransactionStub::Amount(double*) {
+    return NotCalled("Amount");
+}
+
+#define DORVNET_RESERVED(position)                                                                           \
+    HRESULT StatementTransactionStub::Reserved##position() {                                                 \
+        return NotCalled("Reserved" #position);                                                              \
+    }
+DORVNET_RESERVED(7)
+DORVNET_RESERVED(14)
+DORVNET_RESERVED(15)
+DORVNET_RESERVED(18)
+DORVNET_RESERVED(19)
+DORVNET_RESERVED(20)
+DORVNET_RESERVED(21)
+DORVNET_RESERVED(22)
+DORVNET_RESERVED(23)
+DORVNET_RESERVED(24)
+DORVNET_RESERVED(25)
+DORVNET_RESERVED(26)
+DORVNET_RESERVED(27)
+DORVNET_RESERVED(28)
+DORVNET_RESERVED(29)
+DORVNET_RESERVED(30)
+DORVNET_RESERVED(31)
+DORVNET_RESERVED(32)
+DORVNET_RESERVED(33)
+DORVNET_RESERVED(34)
+DORVNET_RESERVED(35)
+DORVNET_RESERVED(38)
+DORVNET_RESERVED(39)
+DORVNET_RESERVED(40)
+DORVNET_RESERVED(41)
+#undef DORVNET_RESERVED
+
+BankStatementStub::BankStatementStub(std::shared_ptr<CallLog> log) : StubObject(std::move(log)) {}
+
+HRESULT BankStatementStub::AddTransaction(IStatementTransaction** transaction) {
+    if (transaction)
+        *transaction = nullptr;
+    HRESULT status = Enter<IBankStatement>("AddTransaction");
+    if (FAILED(status))
+        return status;
+    if (!transaction)
+        return E_POINTER;
+    if (givesNoTransaction_)
+        return S_OK;
+    posted_->emplace_back();
+    auto* added = new StatementTransactionStub(State().Log(), posted_, posted_->size() - 1);
+    for (const auto& [operation, failure] : transactionFailures_)
+        added->State().Fail(operation, failure);
+    added->AddRef();
+    *transaction = added;
+    return S_OK;
+}
+
+HRESULT BankStatementStub::BeginImport() {
+    return Enter<IBankStatement>("BeginImport");
+}
+
+HRESULT BankStatementStub::SetBalance(double balance) {
+    return Enter<IBankStatement>("SetBalance", FormatDouble(balance));
+}
+
+HRESULT BankStatementStub::TransactionCount(LONG* count) {
+    if (count)
+        *count = 0;
+    HRESULT status = Enter<IBankStatement>("TransactionCount");
+    return FAILED(status) ? status : E_NOTIMPL;
+}
+
+HRESULT BankStatementStub::Transaction(LONG index, IStatementTransaction** transaction) {
+    if (transaction)
+        *transaction = nullptr;
+    HRESULT status = Enter<IBankStatement>("Transaction", std::to_string(index));
+    return FAILED(status) ? status : E_NOTIMPL;
+}
+
+HRESULT BankStatementStub::EndImport() {
+    HRESULT status = Enter<IBankStatement>("EndImport");
+    return FAILED(status) ? status : E_NOTIMPL;
+}
+
+HRESULT BankStatementStub::Balance(double*) {
+    HRESULT status = Enter<IBankStatement>("Balance");
+    return FAILED(status) ? status : E_NOTIMPL;
+}
+
+} // namespace hoststub

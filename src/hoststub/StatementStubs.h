@@ -1,0 +1,124 @@
+// Stand-ins for the host's bank reconciliation: the reconciliation target (IBankStatement) and the
+// transactions it creates (IStatementTransaction).
+//
+// Every operation called is logged in the shared call log, with its arguments:
+//   Statement.AddTransaction()  Statement.BeginImport()  Statement.SetBalance(0)
+//   Transaction.SetId(VT_I4 1)  Transaction.SetIsCredit(1)  Transaction.SetAmount(-12.5)
+//   Transaction.SetDate(40329)  Transaction.SetReference("text")  Transaction.SetDescription("text")
+// Numbers are written as FormatDouble writes them; texts in double quotes, a null BSTR as <null>. The
+// operations the component must not call are logged too (Statement.EndImport(), Transaction.Reserved18()
+// and so on) and answer E_NOTIMPL. What each transaction received is also kept in Posted(), in the
+// order the transactions were added, after the transactions themselves are released.
+#pragma once
+
+#include <TarqBankReconciliation.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "hoststub/StubObject.h"
+
+namespace hoststub {
+
+// The values one transaction received; a value whose setter was not called stays absent.
+struct PostedTransaction {
+    std::optional<VARTYPE> idType;
+    std::optional<LONG> id;
+    std::optional<DATE> date;
+    std::optional<OleString> reference;
+    std::optional<LONG> isCredit;
+    std::optional<OleString> description;
+    std::optional<double> amount;
+};
+
+using PostedTransactions = std::vector<PostedTransaction>;
+
+class StatementTransactionStub : public StubObject<StatementTransactionStub, IStatementTransaction> {
+public:
+    static constexpr const char* kName = "Transaction";
+
+    StatementTransactionStub(std::shared_ptr<CallLog> log, std::shared_ptr<PostedTransactions> posted,
+                             size_t index);
+
+    HRESULT STDMETHODCALLTYPE Reserved7() override;
+    HRESULT STDMETHODCALLTYPE Id(VARIANT* id) override;
+    HRESULT STDMETHODCALLTYPE SetId(VARIANT* id) override;
+    HRESULT STDMETHODCALLTYPE Date(DATE* date) override;
+    HRESULT STDMETHODCALLTYPE SetDate(DATE date) override;
+    HRESULT STDMETHODCALLTYPE Reference(BSTR* reference) override;
+    HRESULT STDMETHODCALLTYPE SetReference(BSTR reference) override;
+    HRESULT STDMETHODCALLTYPE Reserved14() override;
+    HRESULT STDMETHODCALLTYPE Reserved15() override;
+    HRESULT STDMETHODCALLTYPE IsCredit(LONG* isCredit) override;
+    HRESULT STDMETHODCALLTYPE SetIsCredit(LONG isCredit) override;
+    HRESULT STDMETHODCALLTYPE Reserved18() override;
+    HRESULT STDMETHODCALLTYPE Reserved19() override;
+    HRESULT STDMETHODCALLTYPE Reserved20() override;
+    HRESULT STDMETHODCALLTYPE Reserved21() override;
+    HRESULT STDMETHODCALLTYPE Reserved22() override;
+    HRESULT STDMETHODCALLTYPE Reserved23() override;
+    HRESULT STDMETHODCALLTYPE Reserved24() override;
+    HRESULT STDMETHODCALLTYPE Reserved25() override;
+    HRESULT STDMETHODCALLTYPE Reserved26() override;
+    HRESULT STDMETHODCALLTYPE Reserved27() override;
+    HRESULT STDMETHODCALLTYPE Reserved28() override;
+    HRESULT STDMETHODCALLTYPE Reserved29() override;
+    HRESULT STDMETHODCALLTYPE Reserved30() override;
+    HRESULT STDMETHODCALLTYPE Reserved31() override;
+    HRESULT STDMETHODCALLTYPE Reserved32() override;
+    HRESULT STDMETHODCALLTYPE Reserved33() override;
+    HRESULT STDMETHODCALLTYPE Reserved34() override;
+    HRESULT STDMETHODCALLTYPE Reserved35() override;
+    HRESULT STDMETHODCALLTYPE Description(BSTR* description) override;
+    HRESULT STDMETHODCALLTYPE SetDescription(BSTR description) override;
+    HRESULT STDMETHODCALLTYPE Reserved38() override;
+    HRESULT STDMETHODCALLTYPE Reserved39() override;
+    HRESULT STDMETHODCALLTYPE Reserved40() override;
+    HRESULT STDMETHODCALLTYPE Reserved41() override;
+    HRESULT STDMETHODCALLTYPE Amount(double* amount) override;
+    HRESULT STDMETHODCALLTYPE SetAmount(double amount) override;
+
+private:
+    HRESULT NotCalled(const char* operation);
+    PostedTransaction& Values() { return (*posted_)[index_]; }
+
+    std::shared_ptr<PostedTransactions> posted_;
+    size_t index_;
+};
+
+class BankStatementStub : public StubObject<BankStatementStub, IBankStatement> {
+public:
+    static constexpr const char* kName = "Statement";
+
+    explicit BankStatementStub(std::shared_ptr<CallLog> log = nullptr);
+
+    // What each transaction added so far received, in the order they were added.
+    const PostedTransactions& Posted() const { return *posted_; }
+    // When set, AddTransaction succeeds without giving a transaction.
+    void SetGivesNoTransaction(bool none) { givesNoTransaction_ = none; }
+    // Makes `operation` fail on every transaction added from now on, as StubState::Fail does.
+    void FailTransactions(const std::string& operation, Failure failure = {}) {
+        transactionFailures_.push_back({operation, std::move(failure)});
+    }
+
+    HRESULT STDMETHODCALLTYPE TransactionCount(LONG* count) override;
+    HRESULT STDMETHODCALLTYPE Transaction(LONG index, IStatementTransaction** transaction) override;
+    HRESULT STDMETHODCALLTYPE AddTransaction(IStatementTransaction** transaction) override;
+    HRESULT STDMETHODCALLTYPE BeginImport() override;
+    HRESULT STDMETHODCALLTYPE EndImport() override;
+    HRESULT STDMETHODCALLTYPE Balance(double* balance) override;
+    HRESULT STDMETHODCALLTYPE SetBalance(double balance) override;
+
+private:
+    std::shared_ptr<PostedTransactions> posted_ = std::make_shared<PostedTransactions>();
+    bool givesNoTransaction_ = false;
+    std::vector<std::pair<std::string, Failure>> transactionFailures_;
+};
+
+// The way the stand-ins write a wide text into the log: in double quotes, or <null>.
+std::string QuotedText(const OLECHAR* text);
+
+} // namespace hoststub

@@ -1,0 +1,51 @@
+// The statement import: lets the user choose a statement file in the host's file dialog, reads it,
+// and posts every line of the host's account into the host's bank reconciliation.
+//
+// The statement service (component/BankStatementService) runs ImportStatement as the body of its
+// operation of the same name, through the error edge; everything raised here ends up there.
+#pragma once
+
+#include <TarqBankReconciliation.h>
+
+#include "statements/TransactionRecord.h"
+#include "support/CString.h"
+
+// The buffer for the chosen path: a path whose 8-bit form does not fit it with its terminating zero
+// is refused as if the user had cancelled.
+inline constexpr int kStatementPathSize = 260;
+// The host's sort code and account number are kept to this many bytes, the terminating zero
+// included: a longer text is cut.
+inline constexpr int kAccountTextSize = 32;
+
+// The service status values the import leaves.
+enum StatementImportStatus : LONG {
+    StatementImported = 0,  // a file was chosen and read, whatever it posted
+    StatementNotChosen = 1, // the user chose no file
+};
+
+// Imports a statement for `account` into `target`. `status` is the service's status value;
+// `sortCode` and `accountNumber` are the service's texts of the host account, refreshed from the
+// host's account details when it gives them and kept from the last import otherwise.
+//
+// Sets the status to 0, lets the user choose a file (status 1 and nothing else when none is
+// chosen), prepares the target, takes the account's details, then posts every line of the file that
+// belongs to the account, numbered from 1, up to the first line that cannot be read. A file that is
+// not a statement file posts nothing. A missing account or target raises E_INVALIDARG before
+// anything happens. A failing configuration service or file dialog, or one that cannot be created,
+// fails as a host call.
+void ImportStatement(IBankAccount* account, IBankStatement* target, LONG& status, CString& sortCode,
+                     CString& accountNumber);
+
+// Shows the host's statement file dialog with the bank's statement file settings and the file
+// check. Gives true with the chosen path in `path` when the user chose a file; false when the user
+// cancelled or the path does not fit.
+bool ChooseStatementFile(char (&path)[kStatementPathSize]);
+
+// The file check the host's dialog calls on each file the user looks at: gives 1 and copies
+// "DORVNet Statement" (18 bytes with its zero) into `description` when the file's first line has at
+// least 56 fields; otherwise gives 0 and leaves `description` alone. Never fails.
+LONG __stdcall CheckStatementFile(LPSTR description, LPCSTR path);
+
+// Whether `record` belongs to the host's account: its sort code (the first six characters of its
+// "ACCOUNTNO" value) and its account number (the next eight) equal the service's texts byte for byte.
+bool MatchesAccount(const CTransactionRecord& record, const CString& sortCode, const CString& accountNumber);

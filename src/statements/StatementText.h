@@ -1,0 +1,43 @@
+// Text routines of the statement reader: splitting comma-separated lines into fields, removing
+// enclosing quotes, and reading dates and amounts.
+//
+// A field may be enclosed in double quotes so that a separator inside it does not split it. There is
+// no escape form: every double quote toggles the quoted state, wherever it stands.
+#pragma once
+
+#include <windows.h>
+#include <oleauto.h>
+
+#include <optional>
+
+#include "support/CString.h"
+
+// A field taken from a line is held in a buffer of this many bytes, so a longer field is cut to
+// kFieldBufferSize - 1 characters.
+inline constexpr int kFieldBufferSize = 512;
+
+// The number of fields in `text`: one more than the separators met outside quotes. `inQuotes` is the
+// quoted state, read at the start and left as the text ends; callers start it at false. A field
+// left open by a quote at the end is not counted. The empty text gives 1; a null text gives 0.
+LONG CountFields(const char* text, char separator, bool& inQuotes);
+
+// The `n`-th field of `line` (n counts from 1), quotes included as they stand, or no value when the
+// line holds fewer than n separators outside quotes. The line's last field, which no separator ends,
+// is never given. A null line gives no value.
+std::optional<CString> GetField(const char* line, char separator, LONG n);
+
+// When the first double quote of `text` is its first character and the last double quote its last
+// character, leaves only the characters between them; otherwise leaves the text alone. A text that
+// is a single double quote becomes empty.
+void StripQuotes(CString& text);
+
+// The automation date of `text`, written as day/month/year or, failing that, year-month-day; 0 when
+// the text holds no date. The year is used as written (no century is added). A date part that the
+// text does not give, or one too large for the calendar's fields, makes that form fail.
+DATE ParseDate(const char* text);
+
+// The amount written in `text` by the rules of the C library's atof, always with the full stop as
+// the decimal point: optional leading white space and sign, digits, an optional fraction and
+// exponent; reading stops at the first other character; no digits give 0. An amount too large for a
+// double gives an infinite value with its sign, one too small gives 0.
+double ParseAmount(const char* text);

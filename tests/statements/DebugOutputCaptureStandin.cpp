@@ -1,0 +1,15 @@
+#include "DebugOutputCapture.h"
+
+#include <standin/debug_output.h>
+
+namespace statementtest {
+
+void ClearDebugOutput() {
+    standin::ClearDebugOutput();
+}
+
+std::vector<std::string> DebugOutput() {
+    return standin::DebugOutput();
+}
+
+} // namespace statementtest

@@ -1,0 +1,123 @@
+// Small statement files for the tests: the layout's 56 headings, lines built from named values,
+// and temporary files written from them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "hoststub/StubObject.h"
+
+namespace statementtest {
+
+// The 56 column headings of a statement file, in the layout's order.
+inline std::vector<std::string> LayoutHeadings() {
+    return {"UNIQUE_ID",  "ASOFDATE",   "ASOFTIME",   "INTRAEND",   "CCYCODE",    "CCYCODETYP", "ACCOUNTTYPE",
+            "ACCOUNTNO",  "BRANCHID",   "INSTTID",    "USCHIPSID",  "XITROUTNUM", "ACCNAME",    "UKSORTCDE",
+            "ENTRYDATE",  "LEDGERBALA", "OPENAVLBAL", "OPENBAL",    "CLEAREDBAL", "ADJUSTBAL",  "DEPOSITBAL",
+            "TOTALFLOAT", "SAVAVAIL",   "ONEDAYFLOA", "TWODAYFLOA", ">3DAYFLOAT", "TOTAL_CRED", "NOOFCREDIT",
+            "AUTOCRCLEA", "TOTAL_DEBI", "NOOFDEBITS", "AUTODRCLEA", "HOCOLLECTI", "CREDITFAC",  "INTACCR",
+            "INTRATE",    "XACTTYPE",   "VAL_DATE",   "XACTTIME",   "STMTDATE",   "FIELDAMOUN", "TEXTLINE1",
+            "TEXTLINE2",  "TEXTLINE3",  "TEXTLINE4",  "TEXTLINE5",  "TEXTLINE6",  "TEXTLINE7",  "TEXTLINE8",
+            "TEXTLINE9",  "TEXTLINE10", "TEXTLINE11", "TEXTLINE12", "TEXTLINE13", "HOLDAMT",    "TFLAG"};
+}
+
+inline std::string JoinFields(const std::vector<std::string>& fields) {
+    std::string line;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            line += ',';
+        line += fields[i];
+    }
+    return line;
+}
+
+inline std::string LayoutHeader() {
+    return JoinFields(LayoutHeadings());
+}
+
+// A line with the fields of `headings`, each holding its value in `values` (empty when it has none).
+inline std::string LineFor(const std::vector<std::string>& headings,
+                           const std::map<std::string, std::string>& values) {
+    std::vector<std::string> fields;
+    for (const std::string& heading : headings) {
+        auto found = values.find(heading);
+        fields.push_back(found == values.end() ? std::string() : found->second);
+    }
+    return JoinFields(fields);
+}
+
+inline std::string LayoutLine(const std::map<std::string, std::string>& values) {
+    return LineFor(LayoutHeadings(), values);
+}
+
+// Lines joined with a line feed after each.
+inline std::string FileText(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+// ASCII text as the platform's wide text.
+inline hoststub::OleString Wide(const std::string& text) {
+    return hoststub::OleString(text.begin(), text.end());
+}
+
+// Temporary files of one test, named after it and removed when the test ends.
+class TempFiles {
+public:
+    TempFiles() = default;
+    TempFiles(const TempFiles&) = delete;
+    TempFiles& operator=(const TempFiles&) = delete;
+    ~TempFiles() {
+        for (const std::filesystem::path& path : written_) {
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+        }
+    }
+
+    // Writes `content` byte for byte and gives the file's path.
+    std::string Write(const std::string& content) {
+        std::filesystem::path path = std::filesystem::temp_directory_path() / NextName();
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << content;
+        out.close();
+        EXPECT_TRUE(out.good()) << "could not write " << path.string();
+        written_.push_back(path);
+        return path.string();
+    }
+
+    // A path in the temporary folder at which no file exists.
+    std::string Missing() {
+        std::filesystem::path path = std::filesystem::temp_directory_path() / NextName();
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+        return path.string();
+    }
+
+private:
+    std::string NextName() {
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = "dorvnet-statement-";
+        if (test)
+            name += std::string(test->test_suite_name()) + "-" + test->name();
+        for (char& ch : name) {
+            bool plain =
+                (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '-';
+            if (!plain)
+                ch = '_';
+        }
+        return name + "-" + std::to_string(++count_) + ".csv";
+    }
+
+    std::vector<std::filesystem::path> written_;
+    int count_ = 0;
+};
+
+} // namespace statementtest

@@ -1,0 +1,172 @@
+// The preparation of the reconciliation target and the posting of one record as one host
+// transaction, checked from the stand-in target's call log.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "component/ErrorConvention.h"
+#include "hoststub/StatementStubs.h"
+#include "statements/StatementPosting.h"
+
+using hoststub::BankStatementStub;
+using hoststub::FormatDouble;
+
+namespace {
+
+class StatementPostingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        liveBefore_ = hoststub::LiveStubObjects();
+        target_ = new BankStatementStub();
+        target_->AddRef();
+    }
+    void TearDown() override {
+        EXPECT_EQ(1, target_->RefCount());
+        target_->Release();
+        EXPECT_EQ(liveBefore_, hoststub::LiveStubObjects());
+    }
+    const std::vector<std::string>& Calls() const { return target_->State().Log()->Calls(); }
+
+    BankStatementStub* target_ = nullptr;
+    LONG liveBefore_ = 0;
+};
+
+CTransactionRecord Record(double amount, DATE valueDate, std::vector<std::pair<LONG, const char*>> lines) {
+    CTransactionRecord record;
+    record.SetAmount(amount);
+    if (valueDate != 0)
+        record.SetValueDate("31/05/2010", valueDate);
+    for (const auto& [line, text] : lines)
+        record.SetTextLine(line, text);
+    return record;
+}
+
+TEST_F(StatementPostingTest, PreparesTheTargetWithAZeroBalance) {
+    PrepareStatement(target_);
+    EXPECT_EQ((std::vector<std::string>{"Statement.BeginImport()", "Statement.SetBalance(0)"}), Calls());
+}
+
+TEST_F(StatementPostingTest, MakesTheSixCallsInOrder) {
+    CTransactionRecord record = Record(7.5, 40329, {{1, "REF"}, {2, "  B"}, {4, "C"}});
+    PostTransaction(target_, record, 7);
+    EXPECT_EQ((std::vector<std::string>{"Statement.AddTransaction()", "Transaction.SetId(VT_I4 7)",
+                                        "Transaction.SetIsCredit(1)", "Transaction.SetAmount(7.5)",
+                                        "Transaction.SetDate(40329)", "Transaction.SetReference(\"REF\")",
+                                        "Transaction.SetDescription(\" B C\")"}),
+              Calls());
+    ASSERT_EQ(1u, target_->Posted().size());
+    EXPECT_EQ(VT_I4, target_->Posted()[0].idType);
+}
+
+TEST_F(StatementPostingTest, CreditIsAnAmountAboveFiveMillionths) {
+    struct Case {
+        double amount;
+        LONG isCredit;
+    };
+    const Case cases[] = {{0, 0}, {0.000005, 0}, {-3.2, 0}, {-0.00001, 0}, {0.00001, 1}, {7.5, 1}};
+    for (const Case& c : cases) {
+        target_->State().Log()->Clear();
+        CTransactionRecord record = Record(c.amount, 0, {{1, "R"}});
+        PostTransaction(target_, record, 1);
+        EXPECT_EQ(std::vector<std::string>{"Transaction.SetIsCredit(" + std::to_string(c.isCredit) + ")"},
+                  target_->State().Log()->Matching("Transaction.SetIsCredit"))
+            << c.amount;
+        EXPECT_EQ(std::vector<std::string>{"Transaction.SetAmount(" + FormatDouble(c.amount) + ")"},
+                  target_->State().Log()->Matching("Transaction.SetAmount"))
+            << c.amount;
+    }
+}
+
+TEST_F(StatementPostingTest, ChoosesTheDescriptionByTheReference) {
+    struct Case {
+        std::vector<std::pair<LONG, const char*>> lines;
+        const char* reference;
+        const char* description;
+    };
+    const Case cases[] = {
+        // Without a reference, all thirteen lines joined: the description begins with a space.
+        {{{2, "  B"}, {3, "C"}}, "", "   B C          "},
+        {{}, "", "            "},
+        {{{1, "REF"}}, "REF", ""},
+        {{{1, "REF"}, {13, "  M"}}, "REF", " M"},
+    };
+    for (const Case& c : cases) {
+        target_->State().Log()->Clear();
+        CTransactionRecord record = Record(1, 0, c.lines);
+        PostTransaction(target_, record, 1);
+        EXPECT_EQ(
+            (std::vector<std::string>{std::string("Transaction.SetReference(\"") + c.reference + "\")"}),
+            target_->State().Log()->Matching("Transaction.SetReference"));
+        EXPECT_EQ(
+            (std::vector<std::string>{std::string("Transaction.SetDescription(\"") + c.description + "\")"}),
+            target_->State().Log()->Matching("Transaction.SetDescription"));
+    }
+    // Empty texts go as empty strings, never as null ones.
+    for (const hoststub::PostedTransaction& posted : target_->Posted()) {
+        EXPECT_TRUE(posted.reference.has_value());
+        EXPECT_TRUE(posted.description.has_value());
+    }
+}
+
+TEST_F(StatementPostingTest, ARecordWithoutAValueDateGivesDateZero) {
+    CTransactionRecord record = Record(1, 0, {{1, "R"}});
+    PostTransaction(target_, record, 1);
+    EXPECT_EQ(std::vector<std::string>{"Transaction.SetDate(0)"},
+              target_->State().Log()->Matching("Transaction.SetDate"));
+}
+
+TEST_F(StatementPostingTest, IgnoresTheStatusesOfTheHost) {
+    for (const char* operation : {"BeginImport", "SetBalance", "AddTransaction"})
+        target_->State().Fail(operation, {E_FAIL, true});
+    for (const char* operation :
+         {"SetId", "SetIsCredit", "SetAmount", "SetDate", "SetReference", "SetDescription"})
+        target_->FailTransactions(operation, {DISP_E_EXCEPTION, true});
+    PrepareStatement(target_);
+    EXPECT_EQ(2u, Calls().size());
+
+    // A failed AddTransaction gives no transaction: that is a failed host call.
+    CTransactionRecord record = Record(1, 0, {{1, "R"}});
+    try {
+        PostTransaction(target_, record, 1);
+        ADD_FAILURE() << "posting without a transaction went on";
+    } catch (const HostCallFailure& failure) {
+        EXPECT_EQ(E_POINTER, failure.Status());
+    }
+
+    target_->State().ClearFailures();
+    target_->State().Log()->Clear();
+    PostTransaction(target_, record, 2);
+    EXPECT_EQ(7u, Calls().size());
+    SetErrorInfo(0, nullptr);
+}
+
+TEST_F(StatementPostingTest, ATransactionThatIsNotGivenFailsAsAHostCall) {
+    target_->SetGivesNoTransaction(true);
+    CTransactionRecord record = Record(1, 0, {{1, "R"}});
+    try {
+        PostTransaction(target_, record, 1);
+        ADD_FAILURE() << "posting without a transaction went on";
+    } catch (const HostCallFailure& failure) {
+        EXPECT_EQ(E_POINTER, failure.Status());
+        EXPECT_EQ(nullptr, failure.ErrorInfo());
+    }
+    EXPECT_EQ(std::vector<std::string>{"Statement.AddTransaction()"}, Calls());
+}
+
+TEST_F(StatementPostingTest, AMissingTargetFailsAsAHostCall) {
+    CTransactionRecord record;
+    for (int call = 0; call < 2; ++call) {
+        try {
+            if (call == 0)
+                PrepareStatement(nullptr);
+            else
+                PostTransaction(nullptr, record, 1);
+            ADD_FAILURE() << "call " << call << " went on";
+        } catch (const HostCallFailure& failure) {
+            EXPECT_EQ(E_POINTER, failure.Status()) << call;
+        }
+    }
+}
+
+} // namespace
