@@ -1,13 +1,18 @@
 #include "component/BankPaymentService.h"
 
+#include "component/ModuleState.h"
+#include "payments/PaymentStatus.h"
+
 CBankPaymentService::CBankPaymentService() {
     SetName("Bank Payment Service");
 }
 
-// Not there yet: the status texts come with the payment records.
-HRESULT STDMETHODCALLTYPE CBankPaymentService::GetStatusText([[maybe_unused]] LONG code,
-                                                             [[maybe_unused]] BSTR* text) noexcept {
-    return OperationEdge([&] { RaiseStatus(E_NOTIMPL); });
+// A code without a text (3 to 19, or outside 0 to 36) succeeds and leaves the out text as it was.
+HRESULT STDMETHODCALLTYPE CBankPaymentService::GetStatusText(LONG code, BSTR* text) noexcept {
+    return OperationEdge([&] {
+        RequireOutParameters(text);
+        GivePaymentStatusText(ModuleState::Get().Instance(), code, text);
+    });
 }
 
 // Not there yet: the export driver comes with the payment file writer.

@@ -12,3 +12,10 @@ BOOL LoadPaymentStatusText(HINSTANCE module, LONG code, CString& text) {
     text = loaded;
     return TRUE;
 }
+
+void GivePaymentStatusText(HINSTANCE module, LONG code, BSTR* text) {
+    CString statusText;
+    if (LoadPaymentStatusText(module, code, statusText)) {
+        *text = statusText.AllocSysString();
+    }
+}

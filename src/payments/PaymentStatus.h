@@ -7,6 +7,7 @@
 #pragma once
 
 #include <windows.h>
+#include <oleauto.h>
 
 #include "support/CString.h"
 
@@ -41,3 +42,8 @@ constexpr LONG kLastPaymentStatusCode = 36;
 // Replaces `text` with the text of status `code` from `module`'s string table and gives TRUE, when
 // the code is one of 0 to 36 and has a text. Otherwise gives FALSE and leaves `text` as it was.
 BOOL LoadPaymentStatusText(HINSTANCE module, LONG code, CString& text);
+
+// The payment service's answer to the host's request for a status text: when `code` has a text in
+// `module`'s string table, *text receives it as a new BSTR owned by the caller; otherwise *text is
+// left as it was. `text` must not be null (the service tests it first).
+void GivePaymentStatusText(HINSTANCE module, LONG code, BSTR* text);

@@ -1,10 +1,19 @@
 #include "payments/PaymentStatus.h"
 
+#include <TarqDORVNet.h>
+
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
+
+#include "component/BankPaymentService.h"
+#include "component/ModuleState.h"
+#include "component/ObjectLifecycle.h"
+#include "hoststub/StubObject.h"
 
 namespace {
 
@@ -63,5 +72,91 @@ TEST(LoadPaymentStatusText, EveryCodeWithATextAndNoOther) {
         EXPECT_STREQ("untouched", text);
     }
 }
+
+std::string Hex(HRESULT status) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
+    return text;
+}
+
+// The thread's error object's description (taken, so the thread holds none afterwards); empty when
+// there is none.
+std::string TakeErrorDescription() {
+    IErrorInfo* info = nullptr;
+    if (GetErrorInfo(0, &info) != S_OK || !info) {
+        return "";
+    }
+    BSTR description = nullptr;
+    info->GetDescription(&description);
+    info->Release();
+    std::string narrow = description ? hoststub::Narrow(description) : "";
+    SysFreeString(description);
+    return narrow;
+}
+
+// The host asks the payment service for a status text through its own interface and through the
+// component's.
+class PaymentServiceStatusText : public ::testing::TestWithParam<const IID*> {
+protected:
+    void SetUp() override {
+        TakeErrorDescription();
+        const HRESULT hr = ComObject<CBankPaymentService>::CreateInstance(
+            nullptr, *GetParam(), reinterpret_cast<void**>(&service_));
+        ASSERT_EQ(S_OK, hr) << Hex(hr);
+        ASSERT_NE(nullptr, service_);
+    }
+    void TearDown() override {
+        if (service_) {
+            EXPECT_EQ(0u, service_->Release());
+        }
+        EXPECT_EQ(0, ModuleState::Get().LockCount());
+    }
+
+    // Both interfaces have GetStatusText at the same position; the host's is the one it calls.
+    ITarqBankPaymentService* service_ = nullptr;
+};
+
+TEST_P(PaymentServiceStatusText, GivesANewTextForEveryCodeWithOne) {
+    for (const auto& [code, expected] : KnownTexts()) {
+        SCOPED_TRACE(code);
+        BSTR text = nullptr;
+        const HRESULT hr = service_->GetStatusText(code, &text);
+        EXPECT_EQ(S_OK, hr) << Hex(hr);
+        ASSERT_NE(nullptr, text);
+        EXPECT_EQ(expected, hoststub::Narrow(text));
+        EXPECT_EQ(expected.size(), SysStringLen(text));
+        SysFreeString(text);
+    }
+}
+
+TEST_P(PaymentServiceStatusText, CodesWithoutATextSucceedAndLeaveTheOutTextAlone) {
+    for (LONG code : {LONG(3), LONG(19), LONG(37), LONG(40), LONG(-1), LONG_MIN, LONG_MAX}) {
+        SCOPED_TRACE(code);
+        BSTR sentinel = SysAllocString(OLESTR("before"));
+        BSTR text = sentinel;
+        const HRESULT hr = service_->GetStatusText(code, &text);
+        EXPECT_EQ(S_OK, hr) << Hex(hr);
+        EXPECT_EQ(sentinel, text);
+        EXPECT_EQ("before", hoststub::Narrow(text));
+        SysFreeString(sentinel);
+    }
+    EXPECT_EQ("", TakeErrorDescription());
+}
+
+TEST_P(PaymentServiceStatusText, MissingOutTextIsAnInvalidArgument) {
+    for (LONG code : {LONG(0), LONG(3), LONG(37)}) {
+        const HRESULT hr = service_->GetStatusText(code, nullptr);
+        EXPECT_EQ(static_cast<HRESULT>(0x800AFFFC), hr) << Hex(hr);
+        EXPECT_EQ("Invalid argument", TakeErrorDescription());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(HostAndComponentInterfaces, PaymentServiceStatusText,
+                         ::testing::Values(&IID_ITarqBankPaymentService, &IID_IBankPaymentService),
+                         [](const auto& info) {
+                             return std::string(info.param == &IID_IBankPaymentService
+                                                    ? "IBankPaymentService"
+                                                    : "ITarqBankPaymentService");
+                         });
 
 } // namespace
