@@ -7,15 +7,18 @@
 #include <windef.h>
 #include <winerror.h>
 #include <winbase.h>
+#include <libloaderapi.h>
 #include <synchapi.h>
 #include <fileapi.h>
 #include <winbase_profile.h>
 #include <winnls.h>
+#include <wingdi.h>
 #include <winuser.h>
 
 #ifndef WIN32_LEAN_AND_MEAN
 #include <rpc.h>
 #include <ole2.h>
+#include <commdlg.h>
 #endif
 
 #endif

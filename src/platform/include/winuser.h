@@ -15,4 +15,6 @@ EXTERN_C_END
 
 #define LoadString LoadStringA
 
+#include <winuser_dialogs.h>
+
 #endif
