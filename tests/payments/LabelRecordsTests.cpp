@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -15,6 +14,8 @@ namespace {
 
 using paymenttest::CapturedFile;
 using paymenttest::FieldOf;
+using paymenttest::kLongMax;
+using paymenttest::kLongMin;
 using paymenttest::SplitRecords;
 
 std::string Blanks(int count) {
@@ -216,18 +217,18 @@ TEST(WriteUserTrailerLabel, TotalsAndCountsZeroFilled) {
          "-000000000500"
          "0000001"
          "0000001"},
-        {LONG_MAX, LONG_MIN, 9999999, 32000,
+        {kLongMax, kLongMin, 9999999, 32000,
          "0002147483647"
          "-002147483648"
          "9999999"
          "0032000"},
         // Counts that the seven digits cannot show stop at the largest they can.
-        {1, 1, 10000000, LONG_MAX,
+        {1, 1, 10000000, kLongMax,
          "0000000000001"
          "0000000000001"
          "9999999"
          "9999999"},
-        {1, 1, -1, LONG_MIN,
+        {1, 1, -1, kLongMin,
          "0000000000001"
          "0000000000001"
          "-000001"
@@ -268,7 +269,7 @@ TEST(LabelWriters, BadTextsKeepEveryLabelAtEightyCharacters) {
         WriteUserHeaderLabel(file.Get(), 44553, CString(text));
         WriteEndOfFileLabel1(file.Get(), CString(text), CString(text), 44550, 44554);
         WriteEndOfFileLabel2(file.Get());
-        WriteUserTrailerLabel(file.Get(), LONG_MIN, LONG_MAX, LONG_MIN, LONG_MAX);
+        WriteUserTrailerLabel(file.Get(), kLongMin, kLongMax, kLongMin, kLongMax);
         std::vector<std::string> labels;
         ASSERT_TRUE(SplitRecords(file.Contents(), 80, labels));
         ASSERT_EQ(7u, labels.size());

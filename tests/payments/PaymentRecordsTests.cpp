@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <climits>
 #include <cmath>
 #include <functional>
 #include <iomanip>
@@ -24,6 +23,8 @@ using hoststub::PaymentItemValues;
 using paymenttest::CapturedFile;
 using paymenttest::FieldOf;
 using paymenttest::HeldItem;
+using paymenttest::kLongMax;
+using paymenttest::kLongMin;
 using paymenttest::SplitRecords;
 using paymenttest::Wide;
 
@@ -290,12 +291,12 @@ TEST(PoundsToPence, HalvesAwayFromZeroOfTheAmountTimesAHundred) {
         // Pence beyond the signed 32-bit range stop at its end.
         {21474836.475, 2147483647, false},
         {21474836.48, 2147483647, false},
-        {-21474836.485, LONG_MIN, false},
+        {-21474836.485, kLongMin, false},
         {9007199254740992.0, 2147483647, false},
         {DBL_MAX, 2147483647, false},
-        {-DBL_MAX, LONG_MIN, false},
+        {-DBL_MAX, kLongMin, false},
         {std::numeric_limits<double>::infinity(), 2147483647, false},
-        {-std::numeric_limits<double>::infinity(), LONG_MIN, false},
+        {-std::numeric_limits<double>::infinity(), kLongMin, false},
         {std::numeric_limits<double>::quiet_NaN(), 0, false},
     };
     for (const auto& c : cases) {
@@ -328,13 +329,13 @@ TEST(AddToRunningTotal, StopsAtTheEndsOfTheRange) {
     } cases[] = {
         {0, 1234, 1234, true},
         {100, -500, -400, true},
-        {2147483000, 647, LONG_MAX, true},
-        {2147483000, 648, LONG_MAX, false},
-        {LONG_MAX, 1, LONG_MAX, false},
-        {LONG_MAX, LONG_MAX, LONG_MAX, false},
-        {LONG_MIN, -1, LONG_MIN, false},
-        {LONG_MIN, LONG_MAX, -1, true},
-        {LONG_MAX, LONG_MIN, -1, true},
+        {2147483000, 647, kLongMax, true},
+        {2147483000, 648, kLongMax, false},
+        {kLongMax, 1, kLongMax, false},
+        {kLongMax, kLongMax, kLongMax, false},
+        {kLongMin, -1, kLongMin, false},
+        {kLongMin, kLongMax, -1, true},
+        {kLongMax, kLongMin, -1, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.total) + " + " + std::to_string(c.pence));
@@ -358,19 +359,19 @@ TEST_F(PaymentRecords, AmountFieldCheckAndRunningTotal) {
         {0.125, 0, "00000000013", true, 13},
         {0, 0, "00000000000", false, 0},
         {-5.00, 0, "-0000000500", false, -500},
-        {21474836.47, 0, "02147483647", true, LONG_MAX},
+        {21474836.47, 0, "02147483647", true, kLongMax},
         // Amounts the field's source value cannot hold: the batch is rejected, nothing wraps.
-        {21474836.48, 0, "02147483647", false, LONG_MAX},
-        {1e300, 0, "02147483647", false, LONG_MAX},
-        {-21474836.49, 0, "-2147483648", false, LONG_MIN},
+        {21474836.48, 0, "02147483647", false, kLongMax},
+        {1e300, 0, "02147483647", false, kLongMax},
+        {-21474836.49, 0, "-2147483648", false, kLongMin},
         {nan, 0, "00000000000", false, 0},
         {nan, 500, "00000000000", false, 500},
         // A running total that would leave the range fails the payment that takes it there.
-        {6.47, 2147483000, "00000000647", true, LONG_MAX},
-        {6.48, 2147483000, "00000000648", false, LONG_MAX},
-        {0.01, LONG_MAX, "00000000001", false, LONG_MAX},
+        {6.47, 2147483000, "00000000647", true, kLongMax},
+        {6.48, 2147483000, "00000000648", false, kLongMax},
+        {0.01, kLongMax, "00000000001", false, kLongMax},
         {1.00, -100, "00000000100", true, 0},
-        {-0.01, LONG_MIN, "-0000000001", false, LONG_MIN},
+        {-0.01, kLongMin, "-0000000001", false, kLongMin},
         // An amount above zero passes even when it comes to no pence at all.
         {0.004, 0, "00000000000", true, 0},
     };
@@ -565,7 +566,7 @@ TEST_F(PaymentRecords, ContraRecordDebitsThePayingAccountWithTheTotal) {
          "CONTRA            "
          "ACME SUPPLIES LTD "
          " 21357"},
-        {LONG_MAX, "PAYMENTS FOR DECEMBER 2021", "123456789",
+        {kLongMax, "PAYMENTS FOR DECEMBER 2021", "123456789",
          "200000"
          "12345678"
          "0"

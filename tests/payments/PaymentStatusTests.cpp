@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -16,6 +16,9 @@
 #include "hoststub/StubObject.h"
 
 namespace {
+
+constexpr LONG kLongMax = std::numeric_limits<LONG>::max();
+constexpr LONG kLongMin = std::numeric_limits<LONG>::min();
 
 // The texts the host shows for each status code, as users know them.
 const std::map<LONG, std::string>& KnownTexts() {
@@ -66,7 +69,7 @@ TEST(LoadPaymentStatusText, EveryCodeWithATextAndNoOther) {
             EXPECT_STREQ("untouched", text);
         }
     }
-    for (LONG code : {LONG(-300), LONG(100), LONG_MIN, LONG_MAX}) {
+    for (LONG code : {LONG(-300), LONG(100), kLongMin, kLongMax}) {
         CString text("untouched");
         EXPECT_EQ(FALSE, LoadPaymentStatusText(module, code, text)) << code;
         EXPECT_STREQ("untouched", text);
@@ -130,7 +133,7 @@ TEST_P(PaymentServiceStatusText, GivesANewTextForEveryCodeWithOne) {
 }
 
 TEST_P(PaymentServiceStatusText, CodesWithoutATextSucceedAndLeaveTheOutTextAlone) {
-    for (LONG code : {LONG(3), LONG(19), LONG(37), LONG(40), LONG(-1), LONG_MIN, LONG_MAX}) {
+    for (LONG code : {LONG(3), LONG(19), LONG(37), LONG(40), LONG(-1), kLongMin, kLongMax}) {
         SCOPED_TRACE(code);
         BSTR sentinel = SysAllocString(OLESTR("before"));
         BSTR text = sentinel;

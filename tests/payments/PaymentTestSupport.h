@@ -7,9 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <string>
+#include <vector>
 
 namespace paymenttest {
+
+// The ends of the signed 32-bit range (LONG_MAX is the C long's, 64-bit on linux).
+constexpr LONG kLongMax = std::numeric_limits<LONG>::max();
+constexpr LONG kLongMin = std::numeric_limits<LONG>::min();
 
 // A temporary file opened in binary mode, as the export opens the payment file, so that every byte
 // written can be compared.
