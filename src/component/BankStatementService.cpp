@@ -1,17 +1,18 @@
 #include "component/BankStatementService.h"
 
+#include "statements/StatementImport.h"
+
 CBankStatementService::CBankStatementService() {
     SetName("Bank Reconciliation Service");
 }
 
-// Not there yet: the import status texts come with the import driver.
+// The import's status values have no texts: the out text is only tested and left as it was.
 HRESULT STDMETHODCALLTYPE CBankStatementService::GetStatusText([[maybe_unused]] LONG code,
-                                                               [[maybe_unused]] BSTR* text) noexcept {
-    return OperationEdge([&] { RaiseStatus(E_NOTIMPL); });
+                                                               BSTR* text) noexcept {
+    return OperationEdge([&] { RequireOutParameters(text); });
 }
 
-// Not there yet: the import driver comes with the statement reader.
-HRESULT STDMETHODCALLTYPE CBankStatementService::ImportStatement(
-    [[maybe_unused]] IBankAccount* account, [[maybe_unused]] IBankStatement* target) noexcept {
-    return OperationEdge([&] { RaiseStatus(E_NOTIMPL); });
+HRESULT STDMETHODCALLTYPE CBankStatementService::ImportStatement(IBankAccount* account,
+                                                                 IBankStatement* target) noexcept {
+    return OperationEdge([&] { ::ImportStatement(account, target, m_status, m_sortCode, m_accountNumber); });
 }

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "component/ComPtr.h"
+#include "component/Configuration.h"
 #include "component/ErrorConvention.h"
 #include "statements/StatementPosting.h"
 #include "statements/TransactionFile.h"
@@ -13,28 +14,10 @@ static_assert(std::is_same_v<decltype(&CheckStatementFile), StatementFileCheck>,
 
 namespace {
 
-// The bank's name as the host's configuration service knows it, in a record of this many bytes.
-constexpr char kBankName[] = "DORV Net";
-constexpr size_t kBankNameSize = 100;
-
 constexpr char kStatementDescription[] = "DORVNet Statement";
 
 // The host's dialog may be served in-process, by a local server or by a remote one.
 constexpr DWORD kAnyServer = CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER;
-
-// The host's banking configuration service, or null when it cannot be created (the first call
-// then fails as a host call).
-ComPtr<ITarqBankConfiguration> CreateBankConfiguration() {
-    ComPtr<IUnknown> created;
-    if (FAILED(CoCreateInstance(CLSID_BankConfiguration, nullptr, kAnyServer, IID_IUnknown,
-                                created.PutVoid()))) {
-        return nullptr;
-    }
-    OleRun(created.Get());
-    ComPtr<ITarqBankConfiguration> configuration;
-    created->QueryInterface(__uuidof(ITarqBankConfiguration), configuration.PutVoid());
-    return configuration;
-}
 
 // A host's account text in 8-bit form, kept to kAccountTextSize - 1 bytes.
 CString AccountText(const OLECHAR* text) {
@@ -75,17 +58,14 @@ void RefreshAccountTexts(IBankAccount* account, CString& sortCode, CString& acco
 } // namespace
 
 bool ChooseStatementFile(char (&path)[kStatementPathSize]) {
-    ComPtr<ITarqBankConfiguration> configuration = CreateBankConfiguration();
+    // A dialog that cannot be made is not reported here: Show then fails as a host call.
     ComPtr<IStatementFileDialog> dialog;
     CoCreateInstance(CLSID_StatementFileDialog, nullptr, kAnyServer, __uuidof(IStatementFileDialog),
                      dialog.PutVoid());
-
-    char bankName[kBankNameSize] = {};
-    std::memcpy(bankName, kBankName, sizeof kBankName);
     path[0] = '\0';
 
     StatementFileSettings settings{};
-    HostCall(configuration, [&] { return configuration->GetStatementFileSettings(bankName, &settings); });
+    GetStatementFileSettingsFromHost(settings);
     settings.fileCheck = CheckStatementFile;
     HostCall(dialog, [&] { return dialog->Show(&settings); });
 

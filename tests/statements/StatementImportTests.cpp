@@ -1,0 +1,447 @@
+// The statement import from end to end, as the host runs it: the statement service's operations
+// through its interface, with stand-ins for the configuration service, the statement file dialog,
+// the bank account and the reconciliation target, checked from their shared call log.
+#include <TarqDORVNet.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../component/ComTestHelpers.h"
+#include "StatementFiles.h"
+#include "component/BankStatementService.h"
+#include "component/ObjectLifecycle.h"
+#include "hoststub/BankAccountStub.h"
+#include "hoststub/ConfigurationStub.h"
+#include "hoststub/StatementFileDialogStub.h"
+#include "hoststub/StatementStubs.h"
+#include "statements/StatementImport.h"
+#include "statements/TransactionFile.h"
+
+using componenttest::Hr;
+using hoststub::OleString;
+using statementtest::FileText;
+using statementtest::LayoutHeader;
+using statementtest::LayoutLine;
+using statementtest::Wide;
+
+namespace {
+
+const char kSettingsCall[] = "Configuration.GetStatementFileSettings(\"DORV Net\" zero-filled to 100)";
+
+// A line of the account 401234 / 12345678 unless `accountNo` says otherwise.
+std::string Line(const std::string& reference, const std::string& amount = "1.00",
+                 const std::string& accountNo = "40123412345678") {
+    return LayoutLine({{"ACCOUNTNO", accountNo},
+                       {"VAL_DATE", "31/05/2010"},
+                       {"FIELDAMOUN", amount},
+                       {"TEXTLINE1", reference},
+                       {"TEXTLINE2", "more"}});
+}
+
+class StatementImportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HRESULT initialised = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        ASSERT_TRUE(initialised == S_OK || initialised == S_FALSE) << componenttest::Hex(initialised);
+        componenttest::ClearThreadError();
+        liveBefore_ = hoststub::LiveStubObjects();
+        log_ = std::make_shared<hoststub::CallLog>();
+        configuration_ = std::make_unique<hoststub::ConfigurationRegistration>(log_);
+        ASSERT_HR(S_OK, configuration_->Status());
+        configuration_->Settings().statementSettings.fill(0x3C);
+        dialog_ = std::make_unique<hoststub::StatementFileDialogRegistration>(log_);
+        ASSERT_HR(S_OK, dialog_->Status());
+        account_ = new hoststub::BankAccountStub(log_, Wide("40-12-34"), Wide("12345678"));
+        account_->AddRef();
+        target_ = new hoststub::BankStatementStub(log_);
+        target_->AddRef();
+        ASSERT_HR(S_OK, ComObject<CBankStatementService>::CreateInstance(
+                            nullptr, IID_IBankStatementService, reinterpret_cast<void**>(&service_)));
+    }
+
+    void TearDown() override {
+        if (service_) {
+            EXPECT_EQ(0u, service_->Release());
+        }
+        // Every reference the component took was given back.
+        EXPECT_EQ(1, account_->RefCount());
+        EXPECT_EQ(1, account_->Details().RefCount());
+        EXPECT_EQ(1, target_->RefCount());
+        account_->Release();
+        target_->Release();
+        dialog_.reset();
+        configuration_.reset();
+        EXPECT_EQ(liveBefore_, hoststub::LiveStubObjects());
+        componenttest::ClearThreadError();
+        CoUninitialize();
+    }
+
+    // Lets the user choose a file holding `text`.
+    void Choose(const std::string& text) { dialog_->Script().fileName = Wide(files_.Write(text)); }
+
+    HRESULT Import() { return service_->ImportStatement(account_, target_); }
+
+    LONG Status() {
+        LONG status = -99;
+        EXPECT_HR(S_OK, service_->get_Status(&status));
+        return status;
+    }
+
+    // The references of the transactions posted, in order.
+    std::vector<std::string> References() const {
+        std::vector<std::string> references;
+        for (const hoststub::PostedTransaction& posted : target_->Posted())
+            references.push_back(posted.reference ? hoststub::Narrow(posted.reference->c_str()) : "<none>");
+        return references;
+    }
+    std::vector<LONG> Ids() const {
+        std::vector<LONG> ids;
+        for (const hoststub::PostedTransaction& posted : target_->Posted())
+            ids.push_back(posted.id.value_or(-1));
+        return ids;
+    }
+    std::vector<std::string> Calls(const char* prefix) const { return log_->Matching(prefix); }
+
+    statementtest::TempFiles files_;
+    std::shared_ptr<hoststub::CallLog> log_;
+    std::unique_ptr<hoststub::ConfigurationRegistration> configuration_;
+    std::unique_ptr<hoststub::StatementFileDialogRegistration> dialog_;
+    hoststub::BankAccountStub* account_ = nullptr;
+    hoststub::BankStatementStub* target_ = nullptr;
+    IBankStatementService* service_ = nullptr;
+    LONG liveBefore_ = 0;
+};
+
+TEST_F(StatementImportTest, PostsTheAccountsLinesWithTheCallsInOrder) {
+    Choose(FileText({LayoutHeader(), Line("FIRST", "-12.50"), Line("OTHER", "3", "99999987654321"),
+                     Line("SECOND", "\"1,234.56\"")}));
+    ASSERT_HR(S_OK, service_->put_Status(7));
+    EXPECT_HR(S_OK, Import());
+    EXPECT_EQ(0, Status());
+    const std::vector<std::string> expected = {
+        "Configuration.Run()",
+        kSettingsCall,
+        "Dialog.Show()",
+        "Dialog.Cancelled()",
+        "Dialog.FileName()",
+        "Statement.BeginImport()",
+        "Statement.SetBalance(0)",
+        "Account.AccountDetails()",
+        "Details.AccountNumber()",
+        "Details.SortCode()",
+        "Statement.AddTransaction()",
+        "Transaction.SetId(VT_I4 1)",
+        "Transaction.SetIsCredit(0)",
+        "Transaction.SetAmount(-12.5)",
+        "Transaction.SetDate(40329)",
+        "Transaction.SetReference(\"FIRST\")",
+        "Transaction.SetDescription(\" more\")",
+        "Statement.AddTransaction()",
+        "Transaction.SetId(VT_I4 2)",
+        "Transaction.SetIsCredit(1)",
+        "Transaction.SetAmount(1)",
+        "Transaction.SetDate(40329)",
+        "Transaction.SetReference(\"SECOND\")",
+        "Transaction.SetDescription(\" more\")",
+    };
+    EXPECT_EQ(expected, log_->Calls());
+    // The dialog got the host's settings with the file check in front of them, and the check
+    // recognised the file.
+    ASSERT_EQ(1u, dialog_->Script().hostSettingsSeen.size());
+    EXPECT_EQ(std::vector<BYTE>(400, 0x3C), dialog_->Script().hostSettingsSeen[0]);
+    ASSERT_EQ(1u, dialog_->Script().fileChecks.size());
+    EXPECT_EQ(1, dialog_->Script().fileChecks[0].result);
+    EXPECT_EQ("DORVNet Statement", dialog_->Script().fileChecks[0].description);
+}
+
+TEST_F(StatementImportTest, ACancelledDialogTouchesNeitherAccountNorTarget) {
+    Choose(FileText({LayoutHeader(), Line("FIRST")}));
+    dialog_->Script().cancelled = 1;
+    EXPECT_HR(S_OK, Import());
+    EXPECT_EQ(1, Status());
+    EXPECT_EQ((std::vector<std::string>{"Configuration.Run()", kSettingsCall, "Dialog.Show()",
+                                        "Dialog.Cancelled()", "Dialog.FileName()"}),
+              log_->Calls());
+}
+
+TEST_F(StatementImportTest, APathTooLongForItsBufferCountsAsCancelled) {
+    for (size_t length : {259u, 260u, 1000u}) {
+        log_->Clear();
+        dialog_->Script().fileName = Wide(std::string(length, 'p'));
+        EXPECT_HR(S_OK, Import()) << length;
+        EXPECT_EQ(length < 260 ? 0 : 1, Status()) << length;
+        EXPECT_EQ(length < 260 ? 1u : 0u, Calls("Statement.BeginImport").size()) << length;
+        EXPECT_EQ(length < 260 ? 1u : 0u, Calls("Account.").size()) << length;
+        EXPECT_TRUE(target_->Posted().empty());
+    }
+}
+
+TEST_F(StatementImportTest, AFileThatIsNotAStatementPostsNothing) {
+    std::vector<std::string> headings = statementtest::LayoutHeadings();
+    headings.pop_back();
+    struct Case {
+        const char* what;
+        std::string text;
+        LONG fileCheck;
+    };
+    const Case cases[] = {
+        {"55 fields", FileText({statementtest::JoinFields(headings), Line("FIRST")}), 0},
+        {"no required headings", FileText({std::string(55, ','), Line("FIRST")}), 1},
+        {"an empty file", "", 0},
+    };
+    for (const Case& c : cases) {
+        log_->Clear();
+        dialog_->Script().fileChecks.clear();
+        Choose(c.text);
+        EXPECT_HR(S_OK, Import()) << c.what;
+        EXPECT_EQ(0, Status()) << c.what;
+        EXPECT_EQ((std::vector<std::string>{"Statement.BeginImport()", "Statement.SetBalance(0)"}),
+                  Calls("Statement."))
+            << c.what;
+        EXPECT_TRUE(Calls("Transaction.").empty()) << c.what;
+        ASSERT_EQ(1u, dialog_->Script().fileChecks.size()) << c.what;
+        EXPECT_EQ(c.fileCheck, dialog_->Script().fileChecks[0].result) << c.what;
+        EXPECT_EQ(c.fileCheck ? "DORVNet Statement" : hoststub::kUnsetDescription,
+                  dialog_->Script().fileChecks[0].description)
+            << c.what;
+    }
+    EXPECT_TRUE(target_->Posted().empty());
+}
+
+TEST_F(StatementImportTest, AMissingFilePostsNothing) {
+    dialog_->Script().fileName = Wide(files_.Missing());
+    EXPECT_HR(S_OK, Import());
+    EXPECT_EQ(0, Status());
+    EXPECT_EQ((std::vector<std::string>{"Statement.BeginImport()", "Statement.SetBalance(0)"}),
+              Calls("Statement."));
+    ASSERT_EQ(1u, dialog_->Script().fileChecks.size());
+    EXPECT_EQ(0, dialog_->Script().fileChecks[0].result);
+
+    // A dialog that gives no path at all, with a file chosen all the same.
+    log_->Clear();
+    dialog_->Script().fileName.reset();
+    EXPECT_HR(S_OK, Import());
+    EXPECT_EQ(0, Status());
+    EXPECT_EQ((std::vector<std::string>{"Statement.BeginImport()", "Statement.SetBalance(0)"}),
+              Calls("Statement."));
+}
+
+TEST_F(StatementImportTest, MatchesTheAccountByItsSortCodeAndNumber) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> sortCode;
+        std::optional<std::string> accountNumber;
+        std::vector<std::string> posted;
+    };
+    const std::string lines = FileText({LayoutHeader(), Line("A"), Line("B", "1", "40123487654321"),
+                                        Line("C", "1", "4012341234567890"), Line("D", "1", "50123412345678"),
+                                        Line("E", "1", ""), Line("F", "1", "401234123456")});
+    const Case cases[] = {
+        {"40-12-34", "40-12-34", "12345678", {"A", "C"}},
+        {"401234", "401234", "12345678", {"A", "C"}},
+        {"spaced", " 40 12 34 ", "12345678", {"A", "C"}},
+        {"other number", "401234", "87654321", {"B"}},
+        // The account number is compared as it is: no trimming, no filling.
+        {"short number", "401234", "123456", {"F"}},
+        {"padded number", "401234", "12345678 ", {}},
+        {"empty texts", "", "", {"E"}},
+        // A host text is cut to 31 bytes before its digits are taken.
+        {"sort code at byte 31", std::string(23, ' ') + "40-12-34", "12345678", {"A", "C"}},
+        {"sort code past byte 31", std::string(24, ' ') + "40-12-34", "12345678", {}},
+        {"very long texts", std::string(5000, '4'), std::string(5000, '1'), {}},
+    };
+    for (const Case& c : cases) {
+        target_->State().Log()->Clear();
+        account_->Details().sortCode =
+            c.sortCode ? std::optional<OleString>(Wide(*c.sortCode)) : std::nullopt;
+        account_->Details().accountNumber =
+            c.accountNumber ? std::optional<OleString>(Wide(*c.accountNumber)) : std::nullopt;
+        size_t before = target_->Posted().size();
+        Choose(lines);
+        EXPECT_HR(S_OK, Import()) << c.what;
+        std::vector<std::string> all = References();
+        std::vector<std::string> posted(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        EXPECT_EQ(c.posted, posted) << c.what;
+    }
+}
+
+TEST_F(StatementImportTest, TwoAccountsInOneFilePostOnlyTheHostsNumberedWithoutGaps) {
+    Choose(FileText({LayoutHeader(), Line("X1", "1", "99999911111111"), Line("A1"),
+                     Line("X2", "1", "99999911111111"), Line("X3", "1", "99999911111111"), Line("A2"),
+                     Line("A3"), Line("X4", "1", "99999911111111")}));
+    EXPECT_HR(S_OK, Import());
+    EXPECT_EQ((std::vector<std::string>{"A1", "A2", "A3"}), References());
+    EXPECT_EQ((std::vector<LONG>{1, 2, 3}), Ids());
+
+    // A second import of the same file posts the lines again, numbered from 1.
+    EXPECT_HR(S_OK, Import());
+    EXPECT_EQ((std::vector<std::string>{"A1", "A2", "A3", "A1", "A2", "A3"}), References());
+    EXPECT_EQ((std::vector<LONG>{1, 2, 3, 1, 2, 3}), Ids());
+}
+
+TEST_F(StatementImportTest, ABlankLineEndsTheImport) {
+    Choose(FileText({LayoutHeader(), Line("A1"), Line("X", "1", "99999911111111"), Line("A2"), "", Line("A3"),
+                     Line("A4")}));
+    EXPECT_HR(S_OK, Import());
+    EXPECT_EQ(0, Status());
+    EXPECT_EQ((std::vector<std::string>{"A1", "A2"}), References());
+}
+
+TEST_F(StatementImportTest, FailingAccountDetailsKeepTheTextsOfTheLastImport) {
+    const std::string text =
+        FileText({LayoutHeader(), Line("A"), Line("E", "1", ""), Line("O", "1", "11111122222222")});
+    struct Step {
+        const char* what;
+        bool detailsFail;
+        std::string sortCode;
+        std::vector<std::string> posted;
+    };
+    // The first import has no texts yet: only the line without an ACCOUNTNO value matches. Then the
+    // account's own lines, and they stay when the details fail again.
+    const Step steps[] = {
+        {"first import, details fail", true, "40-12-34", {"E"}},
+        {"second import, details given", false, "40-12-34", {"A"}},
+        {"third import, details fail", true, "11-11-11", {"A"}},
+    };
+    size_t before = 0;
+    for (const Step& step : steps) {
+        log_->Clear();
+        account_->State().ClearFailures();
+        if (step.detailsFail)
+            account_->State().Fail("AccountDetails", {E_FAIL, true});
+        account_->Details().sortCode = Wide(step.sortCode);
+        Choose(text);
+        EXPECT_HR(S_OK, Import()) << step.what;
+        EXPECT_EQ(0, Status()) << step.what;
+        EXPECT_EQ(step.detailsFail ? 0u : 2u, Calls("Details.").size()) << step.what;
+        std::vector<std::string> all = References();
+        std::vector<std::string> posted(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        before = all.size();
+        EXPECT_EQ(step.posted, posted) << step.what;
+        componenttest::ClearThreadError();
+    }
+}
+
+TEST_F(StatementImportTest, DetailsThatGiveNoTextsKeepTheLastOnes) {
+    const std::string text = FileText({LayoutHeader(), Line("A"), Line("E", "1", "")});
+    Choose(text);
+    EXPECT_HR(S_OK, Import());
+    // The details' statuses are not examined: failing getters, or getters without texts, change nothing.
+    account_->Details().State().Fail("SortCode", {E_FAIL, true});
+    account_->Details().accountNumber.reset();
+    Choose(text);
+    EXPECT_HR(S_OK, Import());
+    account_->Details().State().ClearFailures();
+    account_->SetGivesNoDetails(true);
+    Choose(text);
+    EXPECT_HR(S_OK, Import());
+    EXPECT_EQ((std::vector<std::string>{"A", "A", "A"}), References());
+}
+
+TEST_F(StatementImportTest, HostFailuresBeforeTheFileLeaveAsFailedHostCalls) {
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+    };
+    const Case cases[] = {
+        {"GetStatementFileSettings fails",
+         [this] {
+             configuration_->Fail("GetStatementFileSettings", {E_FAIL, true});
+         }},
+        {"Show fails",
+         [this] {
+             dialog_->Fail("Show", {E_ACCESSDENIED, false});
+         }},
+        {"no dialog", [this] { dialog_.reset(); }},
+        {"no configuration service", [this] { configuration_.reset(); }},
+    };
+    for (const Case& c : cases) {
+        // Each case on fresh registrations.
+        dialog_.reset();
+        configuration_.reset();
+        configuration_ = std::make_unique<hoststub::ConfigurationRegistration>(log_);
+        dialog_ = std::make_unique<hoststub::StatementFileDialogRegistration>(log_);
+        log_->Clear();
+        Choose(FileText({LayoutHeader(), Line("A")}));
+        c.arrange();
+        ASSERT_HR(S_OK, service_->put_Status(5));
+        EXPECT_HR(Hr(0x80020009), Import()) << c.what;
+        EXPECT_EQ(0, Status()) << c.what;
+        EXPECT_FALSE(componenttest::TakeThreadError().present) << c.what;
+        EXPECT_TRUE(Calls("Statement.").empty()) << c.what;
+        EXPECT_TRUE(Calls("Account.").empty()) << c.what;
+        EXPECT_TRUE(Calls("Dialog.Cancelled").empty()) << c.what;
+    }
+}
+
+TEST_F(StatementImportTest, ATransactionNotGivenEndsTheImportAsAFailedHostCall) {
+    Choose(FileText({LayoutHeader(), Line("A1"), Line("A2"), Line("A3")}));
+    target_->State().Fail("AddTransaction", {E_OUTOFMEMORY, false}, 2, 1);
+    EXPECT_HR(Hr(0x80020009), Import());
+    EXPECT_EQ(0, Status());
+    EXPECT_EQ((std::vector<std::string>{"A1"}), References());
+    EXPECT_EQ(2u, Calls("Statement.AddTransaction").size());
+}
+
+TEST_F(StatementImportTest, MissingArgumentsAreInvalid) {
+    Choose(FileText({LayoutHeader(), Line("A")}));
+    ASSERT_HR(S_OK, service_->put_Status(5));
+    EXPECT_HR(Hr(0x800AFFFC), service_->ImportStatement(nullptr, target_));
+    EXPECT_EQ("Invalid argument", componenttest::TakeThreadError().description);
+    EXPECT_HR(Hr(0x800AFFFC), service_->ImportStatement(account_, nullptr));
+    EXPECT_EQ("Invalid argument", componenttest::TakeThreadError().description);
+    EXPECT_EQ(5, Status());
+    EXPECT_TRUE(log_->Calls().empty());
+}
+
+TEST_F(StatementImportTest, GetStatusTextGivesNoText) {
+    for (LONG code : {0, 1, -1, 300}) {
+        BSTR text = reinterpret_cast<BSTR>(static_cast<std::uintptr_t>(0x1234));
+        EXPECT_HR(S_OK, service_->GetStatusText(code, &text)) << code;
+        EXPECT_EQ(reinterpret_cast<BSTR>(static_cast<std::uintptr_t>(0x1234)), text) << code;
+        EXPECT_HR(Hr(0x800AFFFC), service_->GetStatusText(code, nullptr)) << code;
+        componenttest::ThreadError error = componenttest::TakeThreadError();
+        EXPECT_TRUE(error.present) << code;
+        EXPECT_EQ("Invalid argument", error.description) << code;
+    }
+    EXPECT_EQ(0, Status());
+}
+
+TEST(CheckStatementFile, CountsTheFirstLinesFieldsOnly) {
+    statementtest::TempFiles files;
+    struct Case {
+        const char* what;
+        std::string text;
+        LONG expected;
+    };
+    const Case cases[] = {
+        {"56 fields without headings", std::string(55, ',') + "\nanything\n", 1},
+        {"56 fields, no line end", std::string(55, ','), 1},
+        {"the layout", LayoutHeader() + "\n", 1},
+        {"55 fields", std::string(54, ',') + "\n" + LayoutHeader() + "\n", 0},
+        {"56 fields but one quoted open", "\"" + std::string(55, ',') + "\n", 0},
+        {"an empty file", "", 0},
+    };
+    ColumnIndexes = {4, 5, 6};
+    for (const Case& c : cases) {
+        char description[64] = "unchanged";
+        EXPECT_EQ(c.expected, CheckStatementFile(description, files.Write(c.text).c_str())) << c.what;
+        EXPECT_STREQ(c.expected ? "DORVNet Statement" : "unchanged", description) << c.what;
+    }
+    char description[64] = "unchanged";
+    EXPECT_EQ(0, CheckStatementFile(description, files.Missing().c_str()));
+    EXPECT_EQ(0, CheckStatementFile(description, nullptr));
+    EXPECT_STREQ("unchanged", description);
+    EXPECT_EQ(1, CheckStatementFile(nullptr, files.Write(LayoutHeader()).c_str()));
+    // The check leaves the import's column list alone.
+    EXPECT_EQ((std::vector<LONG>{4, 5, 6}), ColumnIndexes);
+}
+
+} // namespace
