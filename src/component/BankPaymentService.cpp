@@ -1,6 +1,7 @@
 #include "component/BankPaymentService.h"
 
 #include "component/ModuleState.h"
+#include "payments/ExportDriver.h"
 #include "payments/PaymentStatus.h"
 
 CBankPaymentService::CBankPaymentService() {
@@ -15,8 +16,8 @@ HRESULT STDMETHODCALLTYPE CBankPaymentService::GetStatusText(LONG code, BSTR* te
     });
 }
 
-// Not there yet: the export driver comes with the payment file writer.
-HRESULT STDMETHODCALLTYPE CBankPaymentService::ExportPayments(
-    [[maybe_unused]] IPaymentBatch* batch, [[maybe_unused]] IBankAccount* account) noexcept {
-    return OperationEdge([&] { RaiseStatus(E_NOTIMPL); });
+// The result is S_OK, 1 (a payment failed its checks) or 40 (the batch is too large); the outcome
+// is in the service's status value.
+HRESULT STDMETHODCALLTYPE CBankPaymentService::ExportPayments(IPaymentBatch* batch, IBankAccount* account) noexcept {
+    return OperationEdge([&] { return RunPaymentExport(batch, account, m_status); });
 }
