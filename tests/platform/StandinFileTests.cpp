@@ -1,0 +1,225 @@
+// What only the linux stand-in's file functions promise beyond the platform's behaviour: how
+// Windows paths reach the linux file system, the folders the stand-in host sets up, and that a
+// settings write which cannot complete leaves the old file as it was.
+#include <windows.h>
+#include <shlobj.h>
+#include <standin/drives.h>
+#include <standin/shell_folders.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "TempFolder.h"
+
+namespace {
+
+std::string Hex(HRESULT status) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
+    return text;
+}
+
+std::vector<std::string> Names(const std::string& pattern, DWORD* error = nullptr) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA data;
+    HANDLE search = FindFirstFileA(pattern.c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE) {
+        if (error)
+            *error = GetLastError();
+        return names;
+    }
+    do
+        names.push_back(data.cFileName);
+    while (FindNextFileA(search, &data));
+    FindClose(search);
+    return names;
+}
+
+// Every entry of the folder other than those named.
+std::vector<std::string> Others(const TempFolder& folder, const std::vector<std::string>& known) {
+    std::vector<std::string> others;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+        std::string name = entry.path().filename().string();
+        if (std::find(known.begin(), known.end(), name) == known.end())
+            others.push_back(name);
+    }
+    return others;
+}
+
+class DriveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        standin::SetDriveRoot('C', drive.Path().c_str());
+        std::filesystem::create_directory(drive.File("Payments"));
+        drive.Write("Payments/PAY.TXT", "x");
+    }
+    void TearDown() override { standin::SetDriveRoot('C', nullptr); }
+    TempFolder drive;
+};
+
+TEST_F(DriveTest, WindowsPathsReachTheFoldersSetForTheirDrives) {
+    const struct {
+        const char* pattern;
+        std::vector<std::string> names;
+        DWORD error;
+    } cases[] = {
+        {"C:\\*.*", {"Payments"}, 0}, // a drive's root has no "." or ".."
+        {"C:\\Payments\\*.*", {".", "..", "PAY.TXT"}, 0},
+        {"C:/Payments/*.txt", {"PAY.TXT"}, 0},
+        {"c:Payments", {"Payments"}, 0},
+        {"\\Payments\\*.*", {".", "..", "PAY.TXT"}, 0}, // the current drive is C
+        {"Q:\\*.*", {}, ERROR_PATH_NOT_FOUND},          // no folder set for Q
+        {"\\\\server\\share\\*.*", {}, ERROR_PATH_NOT_FOUND},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        DWORD error = 0;
+        EXPECT_EQ(Names(c.pattern, &error), c.names);
+        EXPECT_EQ(error, c.error);
+    }
+    // A plain linux path reaches the same folder.
+    EXPECT_EQ(Names(drive.Api("Payments\\*.*")), (std::vector<std::string>{".", "..", "PAY.TXT"}));
+}
+
+TEST_F(DriveTest, HostPathMapsDrivesAndKeepsLinuxPaths) {
+    std::string root = drive.Path().string();
+    bool isRoot = false;
+    EXPECT_EQ(standin::HostPath("C:\\", &isRoot), root);
+    EXPECT_TRUE(isRoot);
+    EXPECT_EQ(standin::HostPath("c:\\Payments\\PAY.TXT", &isRoot), root + "/Payments/PAY.TXT");
+    EXPECT_FALSE(isRoot);
+    EXPECT_EQ(standin::HostPath("/tmp/a\\b"), "/tmp/a/b");
+    EXPECT_EQ(standin::HostPath("Q:\\x"), std::nullopt);
+    EXPECT_EQ(standin::HostPath(""), std::nullopt);
+}
+
+TEST(StandinShellFolderTest, CommonAppDataIsWhatTheHostSetUp) {
+    TempFolder data;
+    char path[MAX_PATH] = "junk";
+    HRESULT status = SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path);
+    EXPECT_EQ(status, E_FAIL) << "no folder set: " << Hex(status);
+    EXPECT_STREQ(path, "");
+
+    std::string withSlash = data.Path().string() + "/";
+    standin::SetCommonAppDataFolder(withSlash.c_str());
+    status = SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path);
+    EXPECT_EQ(status, S_OK) << Hex(status);
+    EXPECT_EQ(std::string(path), data.Path().string()) << "given without its trailing separator";
+
+    std::string missing = data.Api("missing");
+    standin::SetCommonAppDataFolder(missing.c_str());
+    const struct {
+        int csidl;
+        HRESULT status;
+        bool created;
+    } cases[] = {
+        {CSIDL_COMMON_APPDATA, S_FALSE, false},
+        {CSIDL_COMMON_APPDATA | CSIDL_FLAG_DONT_VERIFY, S_OK, false},
+        {CSIDL_COMMON_APPDATA | CSIDL_FLAG_CREATE, S_OK, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.csidl);
+        status = SHGetFolderPathA(nullptr, c.csidl, nullptr, SHGFP_TYPE_CURRENT, path);
+        EXPECT_EQ(status, c.status) << Hex(status);
+        EXPECT_EQ(std::string(path), c.status == S_OK ? missing : "");
+        EXPECT_EQ(std::filesystem::exists(data.File("missing")), c.created);
+    }
+    standin::SetCommonAppDataFolder(nullptr);
+}
+
+class StandinProfileTest : public ::testing::Test {
+protected:
+    void SetUp() override { folder.Write("BANKSERV.INI", kBefore); }
+
+    bool Write(const char* key, const char* value) {
+        return WritePrivateProfileStringA("MIGRATED", key, value, file.c_str()) != FALSE;
+    }
+    // The old file is whole and nothing else was left in the folder.
+    void ExpectUnchanged() {
+        EXPECT_EQ(Visible(folder.Read("BANKSERV.INI")), Visible(kBefore));
+        EXPECT_EQ(Others(folder, {"BANKSERV.INI"}), std::vector<std::string>{});
+    }
+
+    static constexpr const char* kBefore = "[MIGRATED]\r\nDORVNetVolID=000007\r\n";
+    TempFolder folder;
+    std::string file = folder.Api("BANKSERV.INI");
+};
+
+// The child process's exit code tells what the write gave: 0 for FALSE with `expectedError`.
+[[noreturn]] void ExitWithWriteResult(const std::string& file, const std::string& value,
+                                      DWORD expectedError) {
+    SetLastError(0);
+    BOOL written = WritePrivateProfileStringA("MIGRATED", "DORVNetContraRef", value.c_str(), file.c_str());
+    DWORD error = GetLastError();
+    std::_Exit(written ? 1 : (error == expectedError ? 0 : 2));
+}
+
+// Files of this process may not grow past 16 bytes: the device is full for it.
+[[noreturn]] void WriteOnAFullDevice(const std::string& file) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {16, 16};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    ExitWithWriteResult(file, std::string(100, 'n'), ERROR_DISK_FULL);
+}
+
+// The super-user writes anywhere; the write is made as an ordinary user.
+[[noreturn]] void WriteAsAnOrdinaryUser(const std::string& file) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+        std::_Exit(3);
+    ExitWithWriteResult(file, "narrative", ERROR_ACCESS_DENIED);
+}
+
+TEST_F(StandinProfileTest, WriteOnAFullDeviceFailsAndLeavesTheOldFile) {
+    EXPECT_EXIT(WriteOnAFullDevice(file), ::testing::ExitedWithCode(0), "");
+    ExpectUnchanged();
+}
+
+TEST_F(StandinProfileTest, WriteIntoAFolderThatIsNotWritableFailsAndLeavesTheOldFile) {
+    using std::filesystem::perms;
+    std::filesystem::permissions(folder.Path(), perms::owner_read | perms::owner_exec | perms::group_read |
+                                                    perms::group_exec | perms::others_read |
+                                                    perms::others_exec);
+    EXPECT_EXIT(WriteAsAnOrdinaryUser(file), ::testing::ExitedWithCode(0), "");
+    ExpectUnchanged();
+}
+
+TEST_F(StandinProfileTest, ReadOnlyFileIsNotReplaced) {
+    std::filesystem::permissions(folder.File("BANKSERV.INI"), std::filesystem::perms::owner_read |
+                                                                  std::filesystem::perms::group_read |
+                                                                  std::filesystem::perms::others_read);
+    SetLastError(0);
+    EXPECT_FALSE(Write("DORVNetVolID", "000008"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    ExpectUnchanged();
+}
+
+TEST_F(StandinProfileTest, ReplacedFileKeepsItsPermissionsAndLeavesNoTemporaryFile) {
+    ::chmod(folder.File("BANKSERV.INI").c_str(), 0664);
+    ASSERT_TRUE(Write("DORVNetVolID", "000008"));
+    struct stat info;
+    ASSERT_EQ(::stat(folder.File("BANKSERV.INI").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0664u);
+    EXPECT_EQ(Others(folder, {"BANKSERV.INI"}), std::vector<std::string>{});
+}
+
+TEST_F(StandinProfileTest, LinesTheWriteDoesNotTouchKeepTheirEndings) {
+    folder.Write("BANKSERV.INI", "; kept as written\n[MIGRATED]\nDORVNetVolID=000007\n\n[Other]\nx=1");
+    ASSERT_TRUE(Write("DORVNetSUNID", "123456"));
+    ASSERT_TRUE(WritePrivateProfileStringA("Other", "y", "2", file.c_str()));
+    EXPECT_EQ(
+        Visible(folder.Read("BANKSERV.INI")),
+        Visible(
+            "; kept as written\n[MIGRATED]\nDORVNetVolID=000007\nDORVNetSUNID=123456\r\n\n[Other]\nx=1\r\n"
+            "y=2\r\n"));
+}
+
+} // namespace
