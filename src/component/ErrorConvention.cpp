@@ -33,6 +33,9 @@ HRESULT ReportStatusError(HRESULT status) noexcept {
         return status;
 
     std::size_t position = DescriptionPosition(status);
+    // The object carries a description only. A new error object is not always clean: under Wine,
+    // once COM is in use, it can carry the interface identifier of an earlier one.
+    created->SetGUID(GUID_NULL);
     created->SetDescription(const_cast<LPOLESTR>(StatusDescriptions[position].description));
     ComPtr<IErrorInfo> published;
     if (SUCCEEDED(created->QueryInterface(IID_IErrorInfo, published.PutVoid())) && published)

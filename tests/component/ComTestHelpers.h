@@ -82,11 +82,14 @@ inline void ClearThreadError() {
     SetErrorInfo(0, nullptr);
 }
 
-// Publishes an error object with `description` as if someone else on the thread had failed.
-inline void PublishForeignError(const OLECHAR* description) {
+// Publishes an error object with `description` (and `iid`, when given) as if someone else on the
+// thread had failed.
+inline void PublishForeignError(const OLECHAR* description, const IID* iid = nullptr) {
     ICreateErrorInfo* created = nullptr;
     ASSERT_HR(S_OK, CreateErrorInfo(&created));
     created->SetDescription(const_cast<LPOLESTR>(description));
+    if (iid)
+        created->SetGUID(*iid);
     IErrorInfo* info = nullptr;
     ASSERT_HR(S_OK, created->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info)));
     ASSERT_HR(S_OK, SetErrorInfo(0, info));

@@ -127,6 +127,22 @@ TEST_F(ErrorConvention, SuccessLeavesAnEarlierErrorObjectInPlace) {
     EXPECT_EQ("Invalid argument", published.description);
 }
 
+TEST_F(ErrorConvention, DescriptionCarriesNoInterfaceOfAnEarlierErrorObject) {
+    // Inside an apartment, as the host calls the component, after someone else's error object that
+    // named an interface has come and gone.
+    HRESULT initialized = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    ASSERT_TRUE(SUCCEEDED(initialized)) << Hex(initialized);
+    for (int round = 0; round < 3; ++round) {
+        componenttest::PublishForeignError(OLESTR("someone else's"), &IID_IDispatch);
+        EXPECT_TRUE(IsEqualGUID(IID_IDispatch, TakeThreadError().guid));
+        EXPECT_HR(Hr(0x800AFFFC), OperationEdge([] { RaiseStatus(E_INVALIDARG); }));
+        ThreadError published = TakeThreadError();
+        EXPECT_EQ("Invalid argument", published.description);
+        EXPECT_TRUE(IsEqualGUID(GUID_NULL, published.guid)) << "round " << round;
+    }
+    CoUninitialize();
+}
+
 TEST_F(ErrorConvention, ReportStatusErrorGivesTheDescribedStatus) {
     EXPECT_HR(Hr(0x800AFFFB), ReportStatusError(E_NOTIMPL));
     EXPECT_EQ("Not implemented", TakeThreadError().description);
