@@ -13,6 +13,8 @@ constexpr int kSerialNoLength = 6;
 constexpr int kFileNumberLength = 3;
 constexpr int kNarrativeLength = 18;
 
+constexpr double kSecondsPerDay = 24 * 60 * 60;
+
 // The furthest processing date accepted, in days after today.
 constexpr LONG kMaxDaysAhead = 39;
 
@@ -207,7 +209,9 @@ void CDORVNetPayInfoDialog::OnDateTimeChange(const NMDATETIMECHANGE& change) {
     if (!SystemTimeToVariantTime(&picked, &date)) {
         return;
     }
-    if (date != m_processingDate) {
+    // The picker holds whole seconds: compare at that precision, so that the day it was given,
+    // picked again, counts as no change.
+    if (std::llround(date * kSecondsPerDay) != std::llround(m_processingDate * kSecondsPerDay)) {
         m_changed = TRUE;
     }
     m_processingDate = date;

@@ -925,8 +925,8 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE, LPCSTR lpTemplateName, HWND hWndParent
     bool cancelledForEmptyScript = false;
     while (!FindDialog(handle)->ending) {
         if (s.script.empty()) {
-            ++s.ranOut;
             if (!cancelledForEmptyScript) {
+                ++s.ranOut;
                 cancelledForEmptyScript = true;
                 Click(*FindDialog(handle), IDCANCEL, true);
                 continue;
