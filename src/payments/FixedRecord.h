@@ -16,8 +16,6 @@
 #include <span>
 #include <string_view>
 
-class CString;
-
 enum class FieldKind {
     Literal,        // fixed text of exactly the field's width
     Blank,          // blanks
@@ -76,9 +74,6 @@ public:
 
     // The record and its carriage return and line feed, in one write; nothing for a null file.
     void WriteTo(FILE* file) const;
-
-    // The record's characters without the line end.
-    std::string_view Text() const { return std::string_view(buffer_, Length); }
 
 private:
     char* FieldStart(const Field& field);
