@@ -135,28 +135,38 @@ LONG CountFields(const char* text, char separator, bool& inQuotes) {
     return count;
 }
 
-std::optional<CString> GetField(const char* line, char separator, LONG n) {
+std::vector<std::string_view> SeparatedFields(const char* line, char separator) {
+    std::vector<std::string_view> fields;
     if (line == nullptr) {
-        return std::nullopt;
+        return fields;
     }
     bool quoted = false;
-    LONG separators = 0;
     const char* fieldStart = line;
     for (const char* p = line; *p != '\0'; ++p) {
         if (*p == '"') {
             quoted = !quoted;
         } else if (*p == separator && !quoted) {
-            if (++separators == n) {
-                char field[kFieldBufferSize];
-                size_t length = std::min(static_cast<size_t>(p - fieldStart), sizeof field - 1);
-                std::memcpy(field, fieldStart, length);
-                field[length] = '\0';
-                return CString(field);
-            }
+            fields.emplace_back(fieldStart, static_cast<size_t>(p - fieldStart));
             fieldStart = p + 1;
         }
     }
-    return std::nullopt;
+    return fields;
+}
+
+CString FieldText(std::string_view field) {
+    char text[kFieldBufferSize];
+    size_t length = std::min(field.size(), sizeof text - 1);
+    std::memcpy(text, field.data(), length);
+    text[length] = '\0';
+    return CString(text);
+}
+
+std::optional<CString> GetField(const char* line, char separator, LONG n) {
+    std::vector<std::string_view> fields = SeparatedFields(line, separator);
+    if (n < 1 || static_cast<size_t>(n) > fields.size()) {
+        return std::nullopt;
+    }
+    return FieldText(fields[static_cast<size_t>(n) - 1]);
 }
 
 void StripQuotes(CString& text) {

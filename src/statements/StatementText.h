@@ -9,6 +9,8 @@
 #include <oleauto.h>
 
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "support/CString.h"
 
@@ -25,6 +27,14 @@ LONG CountFields(const char* text, char separator, bool& inQuotes);
 // line holds fewer than n separators outside quotes. The line's last field, which no separator ends,
 // is never given. A null line gives no value.
 std::optional<CString> GetField(const char* line, char separator, LONG n);
+
+// The fields of `line` that a separator outside quotes ends, in order and quotes included, found in
+// one walk: the n-th is what GetField(line, separator, n) gives before FieldText cuts it. The line's
+// last field, which no separator ends, is not among them. A null line has none.
+std::vector<std::string_view> SeparatedFields(const char* line, char separator);
+
+// A field as GetField gives it: cut to kFieldBufferSize - 1 characters.
+CString FieldText(std::string_view field);
 
 // When the first double quote of `text` is its first character and the last double quote its last
 // character, leaves only the characters between them; otherwise leaves the text alone. A text that

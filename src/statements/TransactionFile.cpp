@@ -187,11 +187,13 @@ void CJKBTransactionFile::ReadFields(CTransactionRecord& record) {
     }
     size_t columns =
         ColumnIndexes.size() == kAllColumns ? kAllColumns : std::min(ColumnIndexes.size(), kRequiredCount);
+    // The line is split once; field n is what GetField(line, ',', n) would give.
+    std::vector<std::string_view> fields = SeparatedFields(line, kSeparator);
     for (size_t k = 0; k < columns; ++k) {
-        std::optional<CString> value = GetField(line, kSeparator, ColumnIndexes[k]);
-        if (!value) {
+        LONG column = ColumnIndexes[k];
+        if (column < 1 || static_cast<size_t>(column) > fields.size()) {
             throw CTransactionRecord::ReadTooFewFields;
         }
-        TakeValue(record, k, *value);
+        TakeValue(record, k, FieldText(fields[static_cast<size_t>(column) - 1]));
     }
 }
