@@ -59,7 +59,8 @@ WINOLEAUTAPI CreateErrorInfo(ICreateErrorInfo** pperrinfo);
 WINOLEAUTAPI SetErrorInfo(ULONG dwReserved, IErrorInfo* perrinfo);
 WINOLEAUTAPI GetErrorInfo(ULONG dwReserved, IErrorInfo** pperrinfo);
 
-// Type libraries: none is ever registered on the linux target.
+// Type libraries: the linux target has none. LoadRegTypeLib gives TYPE_E_LIBNOTREGISTERED, and
+// LoadTypeLib TYPE_E_CANTLOADLIBRARY (what the platform gives for a file it cannot load).
 WINOLEAUTAPI LoadRegTypeLib(REFGUID rguid, WORD wVerMajor, WORD wVerMinor, LCID lcid, ITypeLib** pptlib);
 WINOLEAUTAPI LoadTypeLib(LPCOLESTR szFile, ITypeLib** pptlib);
 

@@ -1,8 +1,11 @@
 // Stand-in for the SDK's winnls.h (stringapiset.h): code-page conversions.
 //
-// The ANSI code page of the stand-in is Windows-1252 (CP_ACP and 1252 convert alike, with the
-// Windows best-fit mapping from wide text); CP_UTF8 is also understood. Flags other than those
-// below give ERROR_INVALID_FLAGS.
+// The ANSI code page of the stand-in is Windows-1252: CP_ACP, CP_THREAD_ACP and 1252 convert alike,
+// the five bytes that 1252 leaves undefined standing for the control characters of the same value,
+// and wide text converting with the platform's best-fit mapping (U+0141 gives "L"). CP_UTF8 is
+// also understood; other code pages give ERROR_INVALID_PARAMETER. The flags understood are
+// MB_PRECOMPOSED, MB_ERR_INVALID_CHARS, WC_NO_BEST_FIT_CHARS and (UTF-8) WC_ERR_INVALID_CHARS;
+// others give ERROR_INVALID_FLAGS.
 #ifndef DORVNET_STANDIN_WINNLS_H
 #define DORVNET_STANDIN_WINNLS_H
 

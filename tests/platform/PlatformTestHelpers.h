@@ -1,0 +1,140 @@
+// Checks shared by the platform tests, which run against the stand-in on linux and against the real
+// API on Windows: statuses compared and printed in hex, owned BSTRs, and a counted object whose
+// interfaces and references the tests can see.
+#ifndef DORVNET_TESTS_PLATFORM_HELPERS_H
+#define DORVNET_TESTS_PLATFORM_HELPERS_H
+
+#include <windows.h>
+#include <oleauto.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace platform_tests {
+
+inline std::string Hex(HRESULT status) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
+    return text;
+}
+
+inline ::testing::AssertionResult StatusEquals(const char* expectedText, const char* actualText, HRESULT expected,
+                                               HRESULT actual) {
+    if (expected == actual) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << actualText << " gave " << Hex(actual) << ", expected " << Hex(expected)
+                                         << " (" << expectedText << ")";
+}
+
+#define EXPECT_HR(expected, actual) EXPECT_PRED_FORMAT2(::platform_tests::StatusEquals, expected, actual)
+#define ASSERT_HR(expected, actual) ASSERT_PRED_FORMAT2(::platform_tests::StatusEquals, expected, actual)
+
+// The code units of a wide text, for comparisons that print readably on both targets.
+inline std::vector<unsigned> Units(const OLECHAR* text, size_t length) {
+    return std::vector<unsigned>(text, text + length);
+}
+inline std::vector<unsigned> Units(const OLECHAR* text) {
+    size_t length = 0;
+    while (text[length] != 0) {
+        ++length;
+    }
+    return Units(text, length);
+}
+
+// A BSTR freed at the end of the scope.
+class OwnedBstr {
+public:
+    OwnedBstr() = default;
+    explicit OwnedBstr(BSTR text) : m_text(text) {}
+    OwnedBstr(const OwnedBstr&) = delete;
+    OwnedBstr& operator=(const OwnedBstr&) = delete;
+    ~OwnedBstr() { SysFreeString(m_text); }
+    BSTR get() const { return m_text; }
+    BSTR* put() {
+        SysFreeString(m_text);
+        m_text = nullptr;
+        return &m_text;
+    }
+
+private:
+    BSTR m_text = nullptr;
+};
+
+// An object living on the test's stack: answers IUnknown and, when asked to, IDispatch (its
+// default member giving `value`) and IRunnableObject; counts references and records calls.
+class CountedObject : public IDispatch, public IRunnableObject {
+public:
+    bool dispatch = false;
+    bool runnable = false;
+    LONG references = 1;
+    int queries = 0;
+
+    HRESULT invokeResult = S_OK;
+    VARIANT value{};
+    int invokes = 0;
+    DISPID invokedMember = -99;
+    WORD invokeFlags = 0;
+    LCID invokeLocale = 0;
+    UINT invokeArguments = 99;
+    bool invokeHadResult = false;
+
+    HRESULT runResult = S_OK;
+    int runs = 0;
+    IBindCtx* runContext = reinterpret_cast<IBindCtx*>(1);
+
+    CountedObject() { VariantInit(&value); }
+    ~CountedObject() { VariantClear(&value); }
+
+    IUnknown* unknown() { return static_cast<IDispatch*>(this); }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override {
+        ++queries;
+        if (riid == IID_IUnknown || (dispatch && riid == IID_IDispatch)) {
+            *ppvObject = static_cast<IDispatch*>(this);
+        } else if (runnable && riid == IID_IRunnableObject) {
+            *ppvObject = static_cast<IRunnableObject*>(this);
+        } else {
+            *ppvObject = nullptr;
+            return E_NOINTERFACE;
+        }
+        ++references;
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++references); }
+    ULONG STDMETHODCALLTYPE Release() override { return static_cast<ULONG>(--references); }
+
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID, LCID locale, WORD flags, DISPPARAMS* parameters,
+                                     VARIANT* result, EXCEPINFO*, UINT*) override {
+        ++invokes;
+        invokedMember = member;
+        invokeFlags = flags;
+        invokeLocale = locale;
+        invokeArguments = parameters != nullptr ? parameters->cArgs + parameters->cNamedArgs : 99;
+        invokeHadResult = result != nullptr;
+        if (SUCCEEDED(invokeResult) && result != nullptr) {
+            VariantCopy(result, &value);
+        }
+        return invokeResult;
+    }
+
+    HRESULT STDMETHODCALLTYPE GetRunningClass(LPCLSID) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Run(LPBINDCTX context) override {
+        ++runs;
+        runContext = context;
+        return runResult;
+    }
+    BOOL STDMETHODCALLTYPE IsRunning() override { return FALSE; }
+    HRESULT STDMETHODCALLTYPE LockRunning(BOOL, BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetContainedObject(BOOL) override { return E_NOTIMPL; }
+};
+
+} // namespace platform_tests
+
+#endif
