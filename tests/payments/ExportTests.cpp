@@ -307,7 +307,7 @@ TEST_F(ExportTest, BatchSizeLimitDependsOnTheServiceUserNumber) {
             EXPECT_TRUE(user::SaveDialogs().empty());
         } else {
             EXPECT_TRUE(boxes.empty());
-            EXPECT_EQ(c.payments + 10, Records(OutPath()).size());
+            EXPECT_EQ(c.payments + 8, Records(OutPath()).size()); // four labels, contra, three trailers
         }
     }
 }
@@ -416,8 +416,8 @@ TEST_F(ExportTest, OneFailingPaymentOfThreeRejectsTheBatchButEveryRecordIsWritte
 TEST_F(ExportTest, TheFileHoldsAsManyPaymentsAsTheSecondCountGives) {
     AddPayments(3);
     batch_->SetCounts({2001, 2}); // over the limit at first, then two
-    ScriptConfirm(OutPath());
-    ASSERT_HR(S_OK, Export());
+    user::PressOK();
+    EXPECT_HR(40, Export());
     // The limit saw 2001 payments without a Service User Number, so the batch was refused.
     EXPECT_EQ(40, Status());
 
