@@ -251,7 +251,19 @@ TEST(CStringCapacity, OwnTextAsArgument) {
     EXPECT_STREQ("ab-ab", both);
 }
 
+// A tool that replaces the allocator itself (valgrind does) bypasses the replacements above.
+bool AllocationsCanBeRefused() {
+    AllocationsFail refused;
+    // A call of the operator itself, which unlike a new-expression may not be optimised away.
+    void* probe = ::operator new[](1, std::nothrow);
+    ::operator delete[](probe);
+    return probe == nullptr;
+}
+
 TEST(CStringCapacity, FailedAllocationRaisesOutOfMemory) {
+    if (!AllocationsCanBeRefused()) {
+        GTEST_SKIP() << "this program's allocator is not the test's own";
+    }
     struct Case {
         const char* name;
         std::function<void(CString&, const CString&)> grow;
