@@ -5,6 +5,7 @@
 
 #include <windef.h>
 #include <winerror.h>
+#include <libloaderapi.h>
 
 typedef struct _SYSTEMTIME {
     WORD wYear;
