@@ -11,14 +11,21 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "BatchCsv.h"
 #include "ComponentModule.h"
 #include "CommandLine.h"
+#include "HostSetup.h"
 #include "batchdialog/Calendar.h"
 #include "component/ComPtr.h"
+#include "hoststub/BankAccountStub.h"
+#include "hoststub/ConfigurationStub.h"
+#include "hoststub/PaymentBatchStub.h"
+#include "hoststub/PaymentItemStub.h"
 
 namespace dorvnet {
 
@@ -33,6 +40,10 @@ const char* const kUsage =
     "  services                         the bank's name and version, its services and their status\n"
     "  status-text CODE                 the text of a payment status code\n"
     "  calendar FROM [TO]               banking days from FROM to TO (dates YYYY-MM-DD)\n"
+    "  export BATCH.csv -o FILE         writes the batch as a Standard 18 payment file\n"
+    "      [--account SORTCODE:ACCOUNTNO] [--serial TEXT] [--sun DIGITS] [--narrative TEXT]\n"
+    "      [--date YYYY-MM-DD] [--data-dir DIR] [--payment-dir DIR] [--file-name NAME]\n"
+    "      [--extension EXT] [--cancel dialog|chooser] [--today YYYY-MM-DD[THH:MM:SS]]\n"
     "common options:\n"
     "  --module PATH                    the component module (default: next to dorvnet)\n";
 
@@ -136,6 +147,166 @@ int StatusText(const ComponentModule& module, CommandLine& line) {
     return 0;
 }
 
+hoststub::OleString FromUtf8(const std::string& text) {
+    hoststub::OleString wide;
+    for (size_t i = 0; i < text.size();) {
+        auto c = static_cast<unsigned char>(text[i]);
+        int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+        unsigned long code = extra == 0 ? c : c & (0x3F >> extra);
+        for (int k = 1; k <= extra && i + k < text.size(); ++k)
+            code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        i += static_cast<size_t>(extra) + 1;
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            wide.push_back(static_cast<OLECHAR>(0xD800 + (code >> 10)));
+            wide.push_back(static_cast<OLECHAR>(0xDC00 + (code & 0x3FF)));
+        } else {
+            wide.push_back(static_cast<OLECHAR>(code));
+        }
+    }
+    return wide;
+}
+
+std::optional<hoststub::OleString> Wide(const std::optional<std::string>& text) {
+    if (!text)
+        return std::nullopt;
+    return FromUtf8(*text);
+}
+
+hoststub::PaymentItemValues ItemValues(const BatchPayment& payment) {
+    hoststub::PaymentItemValues values;
+    values.amount = payment.amount.value_or(0.0);
+    values.payerSortCode = Wide(payment.payerSortCode);
+    values.payerAccountNumber = Wide(payment.payerAccountNumber);
+    values.payerAccountName = Wide(payment.payerAccountName);
+    values.payeeBacsReference = Wide(payment.payeeBacsReference);
+    values.payeeSortCode = Wide(payment.payeeSortCode);
+    values.payeeAccountNumber = Wide(payment.payeeAccountNumber);
+    values.payeeAccountName = Wide(payment.payeeAccountName);
+    values.payeeRollNumber = Wide(payment.payeeRollNumber);
+    values.details = Wide(payment.details);
+    values.rtiReference = Wide(payment.rtiReference);
+    values.usesRti = static_cast<LONG>(payment.usesRti.value_or(0));
+    return values;
+}
+
+// "--today" as a day and a time of day.
+void ParseToday(const std::string& text, std::chrono::year_month_day& day, int& hour, int& minute, int& second) {
+    day = CommandLine::Date(text.substr(0, 10), "--today");
+    hour = minute = second = 0;
+    if (text.size() == 10)
+        return;
+    auto digit = [&](size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+    if (text.size() != 19 || text[10] != 'T' || !digit(11) || !digit(12) || text[13] != ':' || !digit(14) ||
+        !digit(15) || text[16] != ':' || !digit(17) || !digit(18))
+        throw UsageError("--today \"" + text + "\" is not of the form YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS");
+    hour = std::stoi(text.substr(11, 2));
+    minute = std::stoi(text.substr(14, 2));
+    second = std::stoi(text.substr(17, 2));
+    if (hour > 23 || minute > 59 || second > 59)
+        throw UsageError("--today \"" + text + "\" is not a valid time of day");
+}
+
+int Export(const ComponentModule& module, CommandLine& line) {
+    std::string batchFile = line.Positional("BATCH.csv");
+    line.Finish();
+    std::string output = line.Option("-o");
+    if (output.empty())
+        throw UsageError("export needs -o FILE, the payment file to write");
+
+    ExportAnswers answers;
+    answers.savePath = output;
+    if (line.Has("--serial"))
+        answers.serial = line.Option("--serial");
+    if (line.Has("--sun"))
+        answers.serviceUserNumber = line.Option("--sun");
+    if (line.Has("--narrative"))
+        answers.narrative = line.Option("--narrative");
+    if (line.Has("--date"))
+        answers.processingDate = CommandLine::Date(line.Option("--date"), "--date");
+    if (line.Has("--cancel")) {
+        std::string what = line.Option("--cancel");
+        if (what == "dialog")
+            answers.cancelDialog = true;
+        else if (what == "chooser")
+            answers.cancelChooser = true;
+        else
+            throw UsageError("--cancel takes dialog or chooser, not \"" + what + "\"");
+    }
+    std::optional<std::pair<std::string, std::string>> account;
+    if (line.Has("--account")) {
+        std::string text = line.Option("--account");
+        size_t colon = text.find(':');
+        if (colon == std::string::npos)
+            throw UsageError("--account \"" + text + "\" is not of the form SORTCODE:ACCOUNTNO");
+        account = std::make_pair(text.substr(0, colon), text.substr(colon + 1));
+    }
+    std::vector<BatchPayment> payments = ParseBatch(ReadWholeFile(batchFile), batchFile);
+
+    if (line.Has("--data-dir") && !SetDataFolder(line.Option("--data-dir")))
+        throw HostError("--data-dir " + line.Option("--data-dir") + ": the folder cannot be made");
+    if (line.Has("--today")) {
+        std::chrono::year_month_day day;
+        int hour, minute, second;
+        ParseToday(line.Option("--today"), day, hour, minute, second);
+        if (!SetToday(day, hour, minute, second))
+            throw UsageError("--today sets the clock on linux only");
+    }
+
+    hoststub::ConfigurationRegistration* configuration = nullptr;
+    Check(hoststub::RegisterConfigurationStub(&configuration), "registering the configuration service");
+    std::string paymentDir = line.Option("--payment-dir");
+    if (paymentDir.empty()) {
+        size_t slash = output.find_last_of("/\\");
+        paymentDir = slash == std::string::npos ? std::string(".") : output.substr(0, slash + 1);
+    }
+    configuration->Settings().defaultDirectory = paymentDir;
+    configuration->Settings().defaultFileName = line.Has("--file-name") ? line.Option("--file-name") : "PAYMENTS";
+    configuration->Settings().extension = line.Has("--extension") ? line.Option("--extension") : "TXT";
+
+    auto log = std::make_shared<hoststub::CallLog>();
+    ComPtr<hoststub::PaymentBatchStub> batch(new hoststub::PaymentBatchStub(log));
+    std::vector<hoststub::PaymentItemValues*> itemValues;
+    for (const BatchPayment& payment : payments) {
+        if (payment.hasRti) {
+            auto* item = hoststub::PaymentItemRtiStub::Create(ItemValues(payment), log);
+            batch->Add(item);
+            itemValues.push_back(&item->Values());
+            item->Release();
+        } else {
+            auto* item = hoststub::PaymentItemStub::Create(ItemValues(payment), log);
+            batch->Add(item);
+            itemValues.push_back(&item->Values());
+            item->Release();
+        }
+    }
+    ComPtr<hoststub::BankAccountStub> bankAccount;
+    if (account) {
+        bankAccount = ComPtr<hoststub::BankAccountStub>(
+            new hoststub::BankAccountStub(log, FromUtf8(account->first), FromUtf8(account->second)));
+    }
+
+    auto service = OpenService<ITarqBankPaymentService>(module, OLESTR("Bank Payment Service"));
+    PrepareExportAnswers(answers);
+    HRESULT result = service->ExportPayments(batch.Get(), bankAccount.Get());
+    for (const ShownMessage& message : MessagesShown())
+        std::fprintf(stderr, "[%s] %s\n", message.caption.c_str(), message.text.c_str());
+    LONG status = 0;
+    Check(service->get_Status(&status), "ITarqBankService::get_Status");
+    if (FAILED(result))
+        throw HostError("ExportPayments failed with " + Hex(result));
+    for (size_t i = 0; i < itemValues.size(); ++i) {
+        BSTR text = nullptr;
+        service->GetStatusText(itemValues[i]->status, &text);
+        UniqueBstr owned(text);
+        std::printf("%zu,%ld,%s\n", i, static_cast<long>(itemValues[i]->status), ToUtf8(owned.Get()).c_str());
+    }
+    std::printf("status=%ld result=%ld\n", static_cast<long>(status), static_cast<long>(result));
+    ResetHostSetup();
+    hoststub::RevokeConfigurationStub();
+    return static_cast<int>(status);
+}
+
 std::string FormatDay(std::chrono::year_month_day day) {
     char text[16];
     std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(day.year()),
@@ -181,14 +352,26 @@ int Run(int argc, char** argv) {
     }
 
     using Handler = std::function<int(const ComponentModule&, CommandLine&)>;
-    const std::map<std::string, Handler> handlers = {
-        {"services", Services},
-        {"status-text", StatusText},
+    struct Command {
+        Handler handler;
+        std::set<std::string> options;
+        std::set<std::string> flags;
     };
-    auto handler = handlers.find(command);
-    if (handler == handlers.end())
+    const std::map<std::string, Command> commands = {
+        {"services", {Services, {}, {}}},
+        {"status-text", {StatusText, {}, {}}},
+        {"export",
+         {Export,
+          {"-o", "--account", "--serial", "--sun", "--narrative", "--date", "--data-dir", "--payment-dir",
+           "--file-name", "--extension", "--cancel", "--today"},
+          {}}},
+    };
+    auto handler = commands.find(command);
+    if (handler == commands.end())
         throw UsageError("unknown command \"" + command + "\"");
-    line.Accept({"--module"});
+    std::set<std::string> options = handler->second.options;
+    options.insert("--module");
+    line.Accept(options, handler->second.flags);
     std::string modulePath = line.Option("--module");
     if (modulePath.empty())
         modulePath = DefaultModulePath(argv[0]);
@@ -196,7 +379,7 @@ int Run(int argc, char** argv) {
     int status = 0;
     {
         ComponentModule module(modulePath);
-        status = handler->second(module, line);
+        status = handler->second.handler(module, line);
     }
     CoUninitialize();
     return status;

@@ -1,0 +1,16 @@
+// Stand-in only: a fixed local clock, for the command-line host's "--today" and for tests that run
+// a whole module whose own clock they cannot reach. While fixed, GetLocalTime gives exactly this
+// date and time.
+#ifndef DORVNET_STANDIN_CLOCK_H
+#define DORVNET_STANDIN_CLOCK_H
+
+#include <windows.h>
+
+namespace standin {
+
+// Fixes the local clock at `localTime`; null lets it run again.
+void FixLocalTime(const SYSTEMTIME* localTime);
+
+} // namespace standin
+
+#endif

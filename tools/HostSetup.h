@@ -1,0 +1,48 @@
+// What the command-line host sets up around the component, and how it answers the component's
+// windows. Two implementations: over the linux stand-in (a scripted user, a chosen data folder and
+// clock), and over the real Windows user interface.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dorvnet {
+
+// The answers to the export's windows: the batch identification dialog's fields (absent: accept
+// what the dialog proposes), its date, and the file chooser's path.
+struct ExportAnswers {
+    std::optional<std::string> serial;
+    std::optional<std::string> serviceUserNumber;
+    std::optional<std::string> narrative;
+    std::optional<std::chrono::year_month_day> processingDate;
+    bool cancelDialog = false;
+    bool cancelChooser = false;
+    std::string savePath;
+};
+
+struct ShownMessage {
+    std::string caption;
+    std::string text;
+};
+
+// The machine-wide data folder the settings file lives under (created with the folder the host's
+// installation would make for it). Not every platform lets a host choose it: then false.
+bool SetDataFolder(const std::string& folder);
+
+// Makes the platform clock give this local date and time. Only the linux stand-in can: else false.
+bool SetToday(std::chrono::year_month_day day, int hour, int minute, int second);
+
+// Arranges for the answers to be given when the windows appear.
+void PrepareExportAnswers(const ExportAnswers& answers);
+
+// The message boxes shown since the answers were prepared, in order.
+std::vector<ShownMessage> MessagesShown();
+
+// Gives the platform back its defaults.
+void ResetHostSetup();
+
+} // namespace dorvnet

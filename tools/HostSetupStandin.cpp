@@ -1,0 +1,91 @@
+// The command-line host over the linux stand-in: the scripted user answers the windows.
+#include "HostSetup.h"
+
+#include <filesystem>
+
+#include <standin/clock.h>
+#include <standin/scripted_user.h>
+#include <standin/shell_folders.h>
+
+namespace user = standin::scripted_user;
+
+namespace dorvnet {
+
+namespace {
+
+constexpr int kServiceUserNumberField = 204;
+constexpr int kSerialField = 205;
+constexpr int kNarrativeField = 212;
+constexpr int kDatePicker = 210;
+
+// Replaces a field's text as the user does: select it all, then type.
+void Retype(int field, const std::string& text) {
+    user::SetText(field, "");
+    user::Type(field, text);
+}
+
+} // namespace
+
+bool SetDataFolder(const std::string& folder) {
+    std::error_code failed;
+    std::filesystem::create_directories(std::filesystem::path(folder) / "TARQ" / "Tarq EBanking", failed);
+    if (failed)
+        return false;
+    std::string absolute = std::filesystem::absolute(folder, failed).string();
+    standin::SetCommonAppDataFolder(failed ? folder.c_str() : absolute.c_str());
+    return true;
+}
+
+bool SetToday(std::chrono::year_month_day day, int hour, int minute, int second) {
+    SYSTEMTIME now = {};
+    now.wYear = static_cast<WORD>(static_cast<int>(day.year()));
+    now.wMonth = static_cast<WORD>(static_cast<unsigned>(day.month()));
+    now.wDay = static_cast<WORD>(static_cast<unsigned>(day.day()));
+    now.wDayOfWeek = static_cast<WORD>(std::chrono::weekday(std::chrono::sys_days(day)).c_encoding());
+    now.wHour = static_cast<WORD>(hour);
+    now.wMinute = static_cast<WORD>(minute);
+    now.wSecond = static_cast<WORD>(second);
+    standin::FixLocalTime(&now);
+    return true;
+}
+
+void PrepareExportAnswers(const ExportAnswers& answers) {
+    user::Reset();
+    if (answers.serviceUserNumber)
+        Retype(kServiceUserNumberField, *answers.serviceUserNumber);
+    if (answers.serial)
+        Retype(kSerialField, *answers.serial);
+    if (answers.narrative)
+        Retype(kNarrativeField, *answers.narrative);
+    if (answers.processingDate) {
+        const auto& day = *answers.processingDate;
+        user::PickDate(kDatePicker, static_cast<WORD>(static_cast<int>(day.year())),
+                       static_cast<WORD>(static_cast<unsigned>(day.month())),
+                       static_cast<WORD>(static_cast<unsigned>(day.day())));
+    }
+    if (!answers.cancelDialog)
+        user::PressOK();
+    // A refused answer leaves the dialog open after its message: the user then gives up, confirming
+    // that the changes are to be ignored. After an accepted OK these two find no dialog and are
+    // passed over.
+    user::PressCancel();
+    user::Answer(IDYES);
+    if (answers.cancelChooser)
+        user::CancelSave();
+    else
+        user::ChooseSavePath(answers.savePath);
+}
+
+std::vector<ShownMessage> MessagesShown() {
+    std::vector<ShownMessage> shown;
+    for (const user::ShownMessageBox& box : user::MessageBoxes())
+        shown.push_back({box.caption, box.text});
+    return shown;
+}
+
+void ResetHostSetup() {
+    user::Reset();
+    standin::FixLocalTime(nullptr);
+}
+
+} // namespace dorvnet
