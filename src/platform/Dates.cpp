@@ -1,4 +1,5 @@
 // Automation dates (days since 30 December 1899, the fraction being the time of day) and the clock.
+#include <standin/clock.h>
 #include <windows.h>
 
 #include <chrono>
@@ -100,7 +101,22 @@ INT WINAPI VariantTimeToSystemTime(DOUBLE vtime, LPSYSTEMTIME lpSystemTime) {
     return TRUE;
 }
 
+namespace {
+bool g_localTimeFixed = false;
+SYSTEMTIME g_fixedLocalTime;
+} // namespace
+
+void standin::FixLocalTime(const SYSTEMTIME* localTime) {
+    g_localTimeFixed = localTime != nullptr;
+    if (localTime)
+        g_fixedLocalTime = *localTime;
+}
+
 void WINAPI GetLocalTime(LPSYSTEMTIME lpSystemTime) {
+    if (g_localTimeFixed) {
+        *lpSystemTime = g_fixedLocalTime;
+        return;
+    }
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     std::tm fields{};
