@@ -6,7 +6,9 @@
 // host machinery fails.
 #include <TarqDORVNet.h>
 
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -26,6 +28,8 @@
 #include "hoststub/ConfigurationStub.h"
 #include "hoststub/PaymentBatchStub.h"
 #include "hoststub/PaymentItemStub.h"
+#include "hoststub/StatementFileDialogStub.h"
+#include "hoststub/StatementStubs.h"
 
 namespace dorvnet {
 
@@ -44,6 +48,8 @@ const char* const kUsage =
     "      [--account SORTCODE:ACCOUNTNO] [--serial TEXT] [--sun DIGITS] [--narrative TEXT]\n"
     "      [--date YYYY-MM-DD] [--data-dir DIR] [--payment-dir DIR] [--file-name NAME]\n"
     "      [--extension EXT] [--cancel dialog|chooser] [--today YYYY-MM-DD[THH:MM:SS]]\n"
+    "  import STATEMENT.csv --account SORTCODE:ACCOUNTNO [--json]\n"
+    "                                   posts the account's statement lines, printing each\n"
     "common options:\n"
     "  --module PATH                    the component module (default: next to dorvnet)\n";
 
@@ -147,6 +153,8 @@ int StatusText(const ComponentModule& module, CommandLine& line) {
     return 0;
 }
 
+std::pair<std::string, std::string> ParseAccount(const std::string& text);
+
 hoststub::OleString FromUtf8(const std::string& text) {
     hoststub::OleString wide;
     for (size_t i = 0; i < text.size();) {
@@ -234,13 +242,8 @@ int Export(const ComponentModule& module, CommandLine& line) {
             throw UsageError("--cancel takes dialog or chooser, not \"" + what + "\"");
     }
     std::optional<std::pair<std::string, std::string>> account;
-    if (line.Has("--account")) {
-        std::string text = line.Option("--account");
-        size_t colon = text.find(':');
-        if (colon == std::string::npos)
-            throw UsageError("--account \"" + text + "\" is not of the form SORTCODE:ACCOUNTNO");
-        account = std::make_pair(text.substr(0, colon), text.substr(colon + 1));
-    }
+    if (line.Has("--account"))
+        account = ParseAccount(line.Option("--account"));
     std::vector<BatchPayment> payments = ParseBatch(ReadWholeFile(batchFile), batchFile);
 
     if (line.Has("--data-dir") && !SetDataFolder(line.Option("--data-dir")))
@@ -307,6 +310,113 @@ int Export(const ComponentModule& module, CommandLine& line) {
     return static_cast<int>(status);
 }
 
+std::string FormatDay(std::chrono::year_month_day day);
+
+std::pair<std::string, std::string> ParseAccount(const std::string& text) {
+    size_t colon = text.find(':');
+    if (colon == std::string::npos)
+        throw UsageError("--account \"" + text + "\" is not of the form SORTCODE:ACCOUNTNO");
+    return {text.substr(0, colon), text.substr(colon + 1)};
+}
+
+// The shortest text that reads back as the same double.
+std::string ShortestText(double value) {
+    char text[64];
+    auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    return error == std::errc() ? std::string(text, end) : std::string("nan");
+}
+
+std::string CsvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos)
+        return text;
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+std::string JsonString(const std::string& text) {
+    std::string json = "\"";
+    for (char c : text) {
+        auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += c;
+        } else if (u < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+            json += escaped;
+        } else {
+            json += c;
+        }
+    }
+    return json + "\"";
+}
+
+int Import(const ComponentModule& module, CommandLine& line) {
+    std::string statementFile = line.Positional("STATEMENT.csv");
+    line.Finish();
+    if (!line.Has("--account"))
+        throw UsageError("import needs --account SORTCODE:ACCOUNTNO, the account being reconciled");
+    auto [sortCode, accountNumber] = ParseAccount(line.Option("--account"));
+    bool json = line.Flag("--json");
+    ReadWholeFile(statementFile); // an unreadable file is a usage error, before the host is set up
+
+    auto log = std::make_shared<hoststub::CallLog>();
+    hoststub::ConfigurationRegistration* configuration = nullptr;
+    Check(hoststub::RegisterConfigurationStub(&configuration), "registering the configuration service");
+    int status = 0;
+    {
+        hoststub::StatementFileDialogRegistration dialog(log);
+        Check(dialog.Status(), "registering the statement file dialog");
+        dialog.Script().fileName = FromUtf8(statementFile);
+        ComPtr<hoststub::BankAccountStub> account(
+            new hoststub::BankAccountStub(log, FromUtf8(sortCode), FromUtf8(accountNumber)));
+        ComPtr<hoststub::BankStatementStub> target(new hoststub::BankStatementStub(log));
+
+        auto service = OpenService<ITarqBankStatementService>(module, OLESTR("Bank Reconciliation Service"));
+        HRESULT result = service->ImportStatement(account.Get(), target.Get());
+        LONG serviceStatus = 0;
+        Check(service->get_Status(&serviceStatus), "ITarqBankService::get_Status");
+        if (FAILED(result))
+            throw HostError("ImportStatement failed with " + Hex(result));
+
+        for (const auto& check : dialog.Script().fileChecks)
+            std::printf("file-check=%ld description=%s\n", static_cast<long>(check.result), check.description.c_str());
+        if (!json)
+            std::printf("id,date,is_credit,amount,reference,description\n");
+        for (const hoststub::PostedTransaction& posted : target->Posted()) {
+            std::string date;
+            if (posted.date && *posted.date != 0) {
+                auto day = CivilDayOf(*posted.date);
+                date = day ? FormatDay(*day) : std::string();
+            }
+            std::string reference = posted.reference ? ToUtf8(posted.reference->c_str()) : std::string();
+            std::string description = posted.description ? ToUtf8(posted.description->c_str()) : std::string();
+            double amount = posted.amount.value_or(0.0);
+            long id = static_cast<long>(posted.id.value_or(0));
+            long isCredit = static_cast<long>(posted.isCredit.value_or(0));
+            if (json) {
+                std::printf("{\"id\":%ld,\"date\":%s,\"is_credit\":%ld,\"amount\":%s,\"reference\":%s,"
+                            "\"description\":%s}\n",
+                            id, JsonString(date).c_str(), isCredit,
+                            std::isfinite(amount) ? ShortestText(amount).c_str() : "null",
+                            JsonString(reference).c_str(), JsonString(description).c_str());
+            } else {
+                std::printf("%ld,%s,%ld,%s,%s,%s\n", id, date.c_str(), isCredit, ShortestText(amount).c_str(),
+                            CsvField(reference).c_str(), CsvField(description).c_str());
+            }
+        }
+        std::printf("status=%ld result=%ld\n", static_cast<long>(serviceStatus), static_cast<long>(result));
+        status = static_cast<int>(serviceStatus);
+    }
+    hoststub::RevokeConfigurationStub();
+    return status;
+}
+
 std::string FormatDay(std::chrono::year_month_day day) {
     char text[16];
     std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(day.year()),
@@ -365,6 +475,7 @@ int Run(int argc, char** argv) {
           {"-o", "--account", "--serial", "--sun", "--narrative", "--date", "--data-dir", "--payment-dir",
            "--file-name", "--extension", "--cancel", "--today"},
           {}}},
+        {"import", {Import, {"--account"}, {"--json"}}},
     };
     auto handler = commands.find(command);
     if (handler == commands.end())
