@@ -1430,23 +1430,23 @@ const ShownControl* ShownDialog::ControlAtEnd(int id) const {
     return nullptr;
 }
 
-std::vector<ShownDialog> Dialogs() {
+const std::vector<ShownDialog>& Dialogs() {
     return S().dialogs;
 }
 
-std::vector<ShownMessageBox> MessageBoxes() {
+const std::vector<ShownMessageBox>& MessageBoxes() {
     return S().messageBoxes;
 }
 
-std::vector<FocusMove> FocusMoves() {
+const std::vector<FocusMove>& FocusMoves() {
     return S().focusMoves;
 }
 
-std::vector<RefusedCharacter> RefusedCharacters() {
+const std::vector<RefusedCharacter>& RefusedCharacters() {
     return S().refused;
 }
 
-std::vector<ShownSaveDialog> SaveDialogs() {
+const std::vector<ShownSaveDialog>& SaveDialogs() {
     return S().saveDialogs;
 }
 

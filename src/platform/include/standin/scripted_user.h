@@ -162,11 +162,14 @@ struct ShownSaveDialog {
     std::string chosenPath; // the full path handed back
 };
 
-std::vector<ShownDialog> Dialogs();
-std::vector<ShownMessageBox> MessageBoxes();
-std::vector<FocusMove> FocusMoves();
-std::vector<RefusedCharacter> RefusedCharacters();
-std::vector<ShownSaveDialog> SaveDialogs();
+// Everything shown so far, in order. The lists are the stand-in's own: they stay valid, and so do
+// the controls that ControlAtStart and ControlAtEnd point to, until the next window of their kind
+// is shown or Reset is called.
+const std::vector<ShownDialog>& Dialogs();
+const std::vector<ShownMessageBox>& MessageBoxes();
+const std::vector<FocusMove>& FocusMoves();
+const std::vector<RefusedCharacter>& RefusedCharacters();
+const std::vector<ShownSaveDialog>& SaveDialogs();
 
 // The common controls library: LoadLibraryA and FreeLibrary calls that succeeded, and the
 // (dwSize, dwICC) of every InitCommonControlsEx call.
