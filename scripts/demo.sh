@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Sets up what is missing, builds the component and the command-line host, and runs the component's
+# main jobs on the shipped examples: the example batch exported as a Standard 18 payment file (the
+# batch identification dialog accepted as it proposes, with the options below), then the example
+# statement imported for the same account.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+cmake --preset linux >/dev/null
+cmake --build build/linux --target dorvnet TarqDORVNet
+
+demo=build/demo
+rm -rf "$demo"
+mkdir -p "$demo"
+dorvnet=build/linux/bin/dorvnet
+
+echo "== the component"
+"$dorvnet" services
+
+echo
+echo "== export examples/payments.csv"
+"$dorvnet" export examples/payments.csv -o "$demo/PAYMENTS.TXT" --account 40-12-34:12345678 \
+    --sun 123456 --narrative "MAY SALARIES" --data-dir "$demo/data"
+echo
+echo "== the payment file written, $demo/PAYMENTS.TXT"
+cat "$demo/PAYMENTS.TXT"
+
+echo
+echo "== import examples/statement.csv for account 40-12-34 12345678"
+"$dorvnet" import examples/statement.csv --account 40-12-34:12345678

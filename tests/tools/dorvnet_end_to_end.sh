@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# dorvnet as a new user runs it, on the shipped examples: the payment file it writes and the
+# transactions it posts are compared byte for byte with the expected ones; usage errors, a refused
+# dialog answer, a cancelled chooser and a full disk end as documented.
+# usage: dorvnet_end_to_end.sh <dorvnet> <source dir>
+set -u
+dorvnet=$1 source=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+export_example() { # extra options...
+    "$dorvnet" export "$source/examples/payments.csv" --account 40-12-34:12345678 --sun 123456 \
+        --narrative "MAY SALARIES" --data-dir "$work/data" --today 2021-04-01T10:00:00 "$@"
+}
+
+# The example batch, the first export for the account.
+export_example -o "$work/PAY.TXT" >"$work/out" 2>"$work/err"
+rc=$?
+[ $rc -eq 0 ] || fail "export exited with $rc: $(cat "$work/err")"
+cmp -s "$work/PAY.TXT" "$source/tests/tools/expected/payments.txt" || fail "the payment file differs from the expected one"
+[ "$(tail -n 1 "$work/out")" = "status=0 result=0" ] || fail "export's last line: $(tail -n 1 "$work/out")"
+[ "$(head -n 1 "$work/out")" = "0,0,Payment processed successfully." ] || fail "export's first line: $(head -n 1 "$work/out")"
+
+# The next export for the account offers serial 000002.
+export_example -o "$work/PAY2.TXT" >"$work/out" 2>&1
+[ "$(head -c 10 "$work/PAY2.TXT")" = "VOL1000002" ] || fail "the second export's serial: $(head -c 10 "$work/PAY2.TXT")"
+
+# A refused answer is shown, then the dialog is cancelled: status 3, nothing written.
+export_example -o "$work/REFUSED.TXT" --serial "A#1" >"$work/out" 2>"$work/err"
+rc=$?
+[ $rc -eq 3 ] || fail "a refused serial exited with $rc"
+grep -q "^\[Serial No Error\] The Serial No can only contain A-Z and digits 0-9." "$work/err" ||
+    fail "the refusal was not printed: $(cat "$work/err")"
+[ ! -e "$work/REFUSED.TXT" ] || fail "a refused export wrote a file"
+
+# Cancelling the chooser: status 3.
+export_example -o "$work/CANCELLED.TXT" --cancel chooser >"$work/out" 2>&1
+[ $? -eq 3 ] || fail "a cancelled chooser did not exit with 3"
+
+# A full disk (writes past 1 KiB refused, as ENOSPC would be): the file cannot be completed, so it is removed and the export reports status 2.
+(trap '' XFSZ; ulimit -f 1; export_example -o "$work/FULL.TXT" >"$work/out" 2>&1)
+rc=$?
+[ $rc -eq 2 ] || fail "a full disk exited with $rc: $(cat "$work/out")"
+[ ! -e "$work/FULL.TXT" ] || fail "a file that could not be completed was left behind"
+
+# The example statement.
+"$dorvnet" import "$source/examples/statement.csv" --account 40-12-34:12345678 >"$work/import" 2>"$work/err"
+rc=$?
+[ $rc -eq 0 ] || fail "import exited with $rc: $(cat "$work/err")"
+cmp -s "$work/import" "$source/tests/tools/expected/statement-import.txt" || fail "the import's output differs: $(cat "$work/import")"
+
+# Usage errors and unreadable input: one clear line, exit 64, nothing written.
+usage() { # expected-message-part command...
+    local part=$1
+    shift
+    "$dorvnet" "$@" >"$work/out" 2>"$work/err"
+    local rc=$?
+    [ $rc -eq 64 ] || fail "'$*' exited with $rc"
+    grep -q -- "$part" "$work/err" || fail "'$*' did not say '$part': $(head -n 1 "$work/err")"
+}
+usage "unknown command" frobnicate
+usage "export needs -o FILE" export "$source/examples/payments.csv"
+usage "missing.csv: cannot be opened" export "$work/missing.csv" -o "$work/X.TXT"
+usage "unknown option --colour" export "$source/examples/payments.csv" -o "$work/X.TXT" --colour red
+printf 'Amount,Payee\n1,x\n' >"$work/bad.csv"
+usage "bad.csv:1: column 2: unknown column" export "$work/bad.csv" -o "$work/X.TXT"
+usage "is not a date of the form YYYY-MM-DD" calendar 2021-4-1
+usage "import needs --account" import "$source/examples/statement.csv"
+[ ! -e "$work/X.TXT" ] || fail "a usage error wrote a file"
+
+if [ $failures -ne 0 ]; then
+    echo "$failures failures"
+    exit 1
+fi
+echo "dorvnet end to end: all checks passed"
