@@ -49,10 +49,18 @@ InputError::InputError(const std::string& file, int line, int column, const std:
     : std::runtime_error(Place(file, line, column) + ": " + problem) {}
 
 const std::vector<std::string>& BatchColumns() {
-    static const std::vector<std::string> columns = {
-        "Amount",          "PayerSortCode",      "PayerAccountNumber", "PayerAccountName",
-        "PayeeBacsReference", "PayeeSortCode",   "PayeeAccountNumber", "PayeeAccountName",
-        "PayeeRollNumber", "Details",            "RtiReference",       "UsesRti"};
+    static const std::vector<std::string> columns = {"Amount",
+                                                     "PayerSortCode",
+                                                     "PayerAccountNumber",
+                                                     "PayerAccountName",
+                                                     "PayeeBacsReference",
+                                                     "PayeeSortCode",
+                                                     "PayeeAccountNumber",
+                                                     "PayeeAccountName",
+                                                     "PayeeRollNumber",
+                                                     "Details",
+                                                     "RtiReference",
+                                                     "UsesRti"};
     return columns;
 }
 
@@ -120,7 +128,8 @@ std::vector<std::vector<std::string>> ParseCsv(const std::string& text, const st
         }
     }
     if (quoted)
-        throw InputError(file, quoteLine, static_cast<int>(record.size()) + 1, "a double quote is never closed");
+        throw InputError(file, quoteLine, static_cast<int>(record.size()) + 1,
+                         "a double quote is never closed");
     if (anything || !field.empty() || !record.empty())
         endRecord();
     return records;
@@ -142,7 +151,8 @@ std::vector<BatchPayment> ParseBatch(const std::string& text, const std::string&
         if (!isKnown)
             throw InputError(file, lines[0], static_cast<int>(k) + 1, "unknown column \"" + name + "\"");
         if (!columnOf.emplace(name, k).second)
-            throw InputError(file, lines[0], static_cast<int>(k) + 1, "column \"" + name + "\" appears twice");
+            throw InputError(file, lines[0], static_cast<int>(k) + 1,
+                             "column \"" + name + "\" appears twice");
     }
     bool hasRti = columnOf.count("RtiReference") || columnOf.count("UsesRti");
 
@@ -181,7 +191,8 @@ std::vector<BatchPayment> ParseBatch(const std::string& text, const std::string&
                 char* end = nullptr;
                 errno = 0;
                 long long flag = std::strtoll(value.c_str(), &end, 10);
-                if (end == value.c_str() || *end != '\0' || errno == ERANGE || flag < INT32_MIN || flag > INT32_MAX)
+                if (end == value.c_str() || *end != '\0' || errno == ERANGE || flag < INT32_MIN ||
+                    flag > INT32_MAX)
                     throw InputError(file, line, column, "\"" + value + "\" is not a whole number");
                 payment.usesRti = flag;
             } else {

@@ -81,7 +81,8 @@ std::chrono::year_month_day CommandLine::Date(const std::string& text, const cha
         }
         return true;
     };
-    if (text.size() != 10 || !digits(0, 4) || text[4] != '-' || !digits(5, 2) || text[7] != '-' || !digits(8, 2))
+    if (text.size() != 10 || !digits(0, 4) || text[4] != '-' || !digits(5, 2) || text[7] != '-' ||
+        !digits(8, 2))
         throw UsageError(std::string(what) + " \"" + text + "\" is not a date of the form YYYY-MM-DD");
     std::chrono::year_month_day day{std::chrono::year(std::stoi(text.substr(0, 4))),
                                     std::chrono::month(static_cast<unsigned>(std::stoi(text.substr(5, 2)))),

@@ -58,9 +58,15 @@ HRESULT ComponentModule::Create(REFCLSID clsid, REFIID iid, void** out) const {
     return hr;
 }
 
-HRESULT ComponentModule::Register() const { return registerServer_(); }
-HRESULT ComponentModule::Unregister() const { return unregisterServer_(); }
-HRESULT ComponentModule::CanUnloadNow() const { return canUnloadNow_(); }
+HRESULT ComponentModule::Register() const {
+    return registerServer_();
+}
+HRESULT ComponentModule::Unregister() const {
+    return unregisterServer_();
+}
+HRESULT ComponentModule::CanUnloadNow() const {
+    return canUnloadNow_();
+}
 
 std::string DefaultModulePath(const char* argv0) {
     std::string program = argv0 ? argv0 : "";

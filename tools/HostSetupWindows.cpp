@@ -5,13 +5,19 @@
 
 namespace dorvnet {
 
-bool SetDataFolder(const std::string&) { return false; }
+bool SetDataFolder(const std::string&) {
+    return false;
+}
 
-bool SetToday(std::chrono::year_month_day, int, int, int) { return false; }
+bool SetToday(std::chrono::year_month_day, int, int, int) {
+    return false;
+}
 
 void PrepareExportAnswers(const ExportAnswers&) {}
 
-std::vector<ShownMessage> MessagesShown() { return {}; }
+std::vector<ShownMessage> MessagesShown() {
+    return {};
+}
 
 void ResetHostSetup() {}
 

@@ -60,7 +60,8 @@ std::string ToUtf8(const OLECHAR* text) {
     for (; *text; ++text) {
         unsigned long code = static_cast<unsigned long>(*text) & 0xFFFF;
         if (code >= 0xD800 && code < 0xDC00 && (text[1] & 0xFC00) == 0xDC00) {
-            code = 0x10000 + ((code - 0xD800) << 10) + ((static_cast<unsigned long>(text[1]) & 0xFFFF) - 0xDC00);
+            code =
+                0x10000 + ((code - 0xD800) << 10) + ((static_cast<unsigned long>(text[1]) & 0xFFFF) - 0xDC00);
             ++text;
         }
         if (code < 0x80) {
@@ -199,7 +200,8 @@ hoststub::PaymentItemValues ItemValues(const BatchPayment& payment) {
 }
 
 // "--today" as a day and a time of day.
-void ParseToday(const std::string& text, std::chrono::year_month_day& day, int& hour, int& minute, int& second) {
+void ParseToday(const std::string& text, std::chrono::year_month_day& day, int& hour, int& minute,
+                int& second) {
     day = CommandLine::Date(text.substr(0, 10), "--today");
     hour = minute = second = 0;
     if (text.size() == 10)
@@ -264,7 +266,8 @@ int Export(const ComponentModule& module, CommandLine& line) {
         paymentDir = slash == std::string::npos ? std::string(".") : output.substr(0, slash + 1);
     }
     configuration->Settings().defaultDirectory = paymentDir;
-    configuration->Settings().defaultFileName = line.Has("--file-name") ? line.Option("--file-name") : "PAYMENTS";
+    configuration->Settings().defaultFileName =
+        line.Has("--file-name") ? line.Option("--file-name") : "PAYMENTS";
     configuration->Settings().extension = line.Has("--extension") ? line.Option("--extension") : "TXT";
 
     auto log = std::make_shared<hoststub::CallLog>();
@@ -385,7 +388,8 @@ int Import(const ComponentModule& module, CommandLine& line) {
             throw HostError("ImportStatement failed with " + Hex(result));
 
         for (const auto& check : dialog.Script().fileChecks)
-            std::printf("file-check=%ld description=%s\n", static_cast<long>(check.result), check.description.c_str());
+            std::printf("file-check=%ld description=%s\n", static_cast<long>(check.result),
+                        check.description.c_str());
         if (!json)
             std::printf("id,date,is_credit,amount,reference,description\n");
         for (const hoststub::PostedTransaction& posted : target->Posted()) {
@@ -395,7 +399,8 @@ int Import(const ComponentModule& module, CommandLine& line) {
                 date = day ? FormatDay(*day) : std::string();
             }
             std::string reference = posted.reference ? ToUtf8(posted.reference->c_str()) : std::string();
-            std::string description = posted.description ? ToUtf8(posted.description->c_str()) : std::string();
+            std::string description =
+                posted.description ? ToUtf8(posted.description->c_str()) : std::string();
             double amount = posted.amount.value_or(0.0);
             long id = static_cast<long>(posted.id.value_or(0));
             long isCredit = static_cast<long>(posted.isCredit.value_or(0));
@@ -431,7 +436,8 @@ int Calendar(CommandLine& line) {
     line.Finish();
     if (std::chrono::sys_days(to) < std::chrono::sys_days(from))
         throw UsageError("TO (" + toText + ") is before FROM");
-    for (auto day = std::chrono::sys_days(from); day <= std::chrono::sys_days(to); day += std::chrono::days(1)) {
+    for (auto day = std::chrono::sys_days(from); day <= std::chrono::sys_days(to);
+         day += std::chrono::days(1)) {
         std::chrono::year_month_day civil(day);
         DATE date = AutomationDateOf(civil);
         LONG days = 0;

@@ -77,7 +77,9 @@ LONG& LiveStubCounter() {
     return live;
 }
 
-LONG LiveStubObjects() { return LiveStubCounter(); }
+LONG LiveStubObjects() {
+    return LiveStubCounter();
+}
 
 BSTR CopyText(const OleString* text) {
     if (!text)

@@ -46,7 +46,8 @@ struct Failure {
 // operation named "Item" before it does anything.
 class StubState {
 public:
-    explicit StubState(std::shared_ptr<CallLog> log) : log_(log ? std::move(log) : std::make_shared<CallLog>()) {}
+    explicit StubState(std::shared_ptr<CallLog> log)
+        : log_(log ? std::move(log) : std::make_shared<CallLog>()) {}
 
     const std::shared_ptr<CallLog>& Log() const { return log_; }
     void Record(const std::string& call) { log_->Add(call); }
@@ -130,14 +131,18 @@ public:
             *info = nullptr;
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+        return E_NOTIMPL;
+    }
     HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
                                      UINT*) override {
         return E_NOTIMPL;
     }
 
     // ISupportErrorInfo
-    HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID iid) override { return state_.SupportsErrorInfo(iid); }
+    HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID iid) override {
+        return state_.SupportsErrorInfo(iid);
+    }
 
     static LONG& LiveCount();
 

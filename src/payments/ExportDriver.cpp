@@ -54,7 +54,8 @@ void BuildFilter(const CString& extension, char (&filter)[64]) {
     else
         text = "All Files (*.*)|*.*||";
     std::memset(filter, 0, sizeof filter);
-    std::memcpy(filter, static_cast<const char*>(text), std::min<size_t>(text.GetLength(), sizeof filter - 2));
+    std::memcpy(filter, static_cast<const char*>(text),
+                std::min<size_t>(text.GetLength(), sizeof filter - 2));
     for (char& c : filter) {
         if (c == '|')
             c = '\0';

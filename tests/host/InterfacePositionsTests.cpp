@@ -28,7 +28,10 @@ struct Case {
     std::ptrdiff_t position;
 };
 
-#define POSITION(iface, op, pos) Case{#iface "::" #op, Slot(&iface::op), pos}
+#define POSITION(iface, op, pos)                                                                             \
+    Case {                                                                                                   \
+#iface "::" #op, Slot(&iface::op), pos                                                               \
+    }
 
 TEST(InterfacePositions, MatchTheHostsDocumentedPositions) {
     const Case cases[] = {

@@ -42,7 +42,9 @@ constexpr int kDatePicker = 210;
 
 // "Now", as the calendar reads it.
 SYSTEMTIME g_now;
-void FixedClock(SYSTEMTIME* now) { *now = g_now; }
+void FixedClock(SYSTEMTIME* now) {
+    *now = g_now;
+}
 
 void SetToday(WORD year, WORD month, WORD day, WORD hour = 10) {
     g_now = {};
@@ -73,8 +75,9 @@ protected:
         ASSERT_TRUE(initialised == S_OK || initialised == S_FALSE) << componenttest::Hex(initialised);
         componenttest::ClearThreadError();
         user::Reset();
-        folder_ = fs::temp_directory_path() / ("dorvnet-export-" + std::to_string(::getpid()) + "-" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ =
+            fs::temp_directory_path() / ("dorvnet-export-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder_);
         fs::create_directories(folder_ / "data" / "TARQ" / "Tarq EBanking");
         fs::create_directories(folder_ / "out");
@@ -91,7 +94,8 @@ protected:
         configuration_->Settings().defaultDirectory = (folder_ / "out").string();
         batch_ = new hoststub::PaymentBatchStub(log_);
         batch_->AddRef();
-        account_ = new hoststub::BankAccountStub(log_, paymenttest::Wide("40-12-34"), paymenttest::Wide("12345678"));
+        account_ =
+            new hoststub::BankAccountStub(log_, paymenttest::Wide("40-12-34"), paymenttest::Wide("12345678"));
         account_->AddRef();
         ASSERT_HR(S_OK, ComObject<CBankPaymentService>::CreateInstance(nullptr, IID_IBankPaymentService,
                                                                        reinterpret_cast<void**>(&service_)));
@@ -128,7 +132,8 @@ protected:
     }
 
     // Adds `count` payments, every one passing its checks unless `values` says otherwise.
-    std::vector<hoststub::PaymentItemStub*> AddPayments(size_t count, hoststub::PaymentItemValues values = GoodPayment(1.50)) {
+    std::vector<hoststub::PaymentItemStub*>
+    AddPayments(size_t count, hoststub::PaymentItemValues values = GoodPayment(1.50)) {
         std::vector<hoststub::PaymentItemStub*> added;
         for (size_t i = 0; i < count; ++i) {
             auto* item = hoststub::PaymentItemStub::Create(values, log_);
@@ -236,7 +241,7 @@ TEST_F(ExportTest, SerialNumberOfferedFromTheStoredText) {
         const char* offered;
         const char* next;
     } cases[] = {
-        {"999999", "999999", "000001"}, {"ABC", "000001", "000002"},  {"  +41", "000041", "000042"},
+        {"999999", "999999", "000001"}, {"ABC", "000001", "000002"},     {"  +41", "000041", "000042"},
         {"0", "000001", "000002"},      {"1000000", "000001", "000002"}, {"12AB", "000012", "000013"},
     };
     AddPayments(1);
@@ -295,10 +300,11 @@ TEST_F(ExportTest, BatchSizeLimitDependsOnTheServiceUserNumber) {
         if (c.status == 40) {
             ASSERT_EQ(1u, boxes.size());
             EXPECT_EQ("TarqDORVNet", boxes[0].caption);
-            EXPECT_EQ("Too many payment instructions have been submitted in this batch.\r\n"
-                      "DORVNet supports batches of up to 2000 payments (without Service User Number (OIN))\r\n"
-                      "and up to 32000 payment instructions with a valid OIN.",
-                      boxes[0].text);
+            EXPECT_EQ(
+                "Too many payment instructions have been submitted in this batch.\r\n"
+                "DORVNet supports batches of up to 2000 payments (without Service User Number (OIN))\r\n"
+                "and up to 32000 payment instructions with a valid OIN.",
+                boxes[0].text);
             EXPECT_EQ(static_cast<UINT>(MB_OK), boxes[0].buttons);
             EXPECT_EQ(static_cast<UINT>(MB_ICONWARNING), boxes[0].icon);
             EXPECT_EQ(user::HostWindowHandle(), boxes[0].owner);
@@ -318,8 +324,8 @@ TEST_F(ExportTest, ExpirationDateIsTheBankingDayAfterTheProcessingDate) {
         const char* processing;
         const char* expiration;
     } cases[] = {
-        {8, "21098", "21099"},  // Thursday 8 April: Friday 9 April
-        {9, "21099", "21102"},  // Friday 9 April: Monday 12 April
+        {8, "21098", "21099"}, // Thursday 8 April: Friday 9 April
+        {9, "21099", "21102"}, // Friday 9 April: Monday 12 April
     };
     AddPayments(1);
     for (const Case& c : cases) {

@@ -20,9 +20,9 @@ TEST(BatchCsv, SplitsRecordsTheRfc4180Way) {
         {"a\n\"x,y\"\n", {{"a"}, {"x,y"}}},                   // separator inside quotes
         {"a\n\"say \"\"hi\"\"\"\n", {{"a"}, {"say \"hi\""}}}, // doubled quote
         {"a,b\n\"two\nlines\",z\n", {{"a", "b"}, {"two\nlines", "z"}}},
-        {"a,b\n,\n", {{"a", "b"}, {"", ""}}},                 // empty fields still make a record
-        {"a\n\n\nb\n", {{"a"}, {"b"}}},                      // blank lines are no records
-        {"a\n\"\"\n", {{"a"}, {""}}},                         // an empty quoted field is a record
+        {"a,b\n,\n", {{"a", "b"}, {"", ""}}}, // empty fields still make a record
+        {"a\n\n\nb\n", {{"a"}, {"b"}}},       // blank lines are no records
+        {"a\n\"\"\n", {{"a"}, {""}}},         // an empty quoted field is a record
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseCsv(c.text, "t.csv"), c.records) << c.text;
