@@ -2,18 +2,21 @@
 //
 // Texts are compared level by level, as the platform's sort keys are: first the letters, digits and
 // symbols (letters by alphabet, whatever their case or accents); then the accents; then the case
-// (lower case first); last the characters that sort as if absent (the hyphen, the apostrophe and
-// control characters), by where they stand. ASCII and the Latin-1 letters follow the platform's
-// order exactly; other letters sort as the Latin letter that the ANSI code page's best fit gives them,
-// and anything else after all letters, by code unit. Locale 0 compares code units.
+// (lower case first); last the characters that sort as if absent (hyphens, the apostrophe, control
+// characters), by where they stand. ASCII and Latin-1 (with the letters of Windows-1252) follow the
+// platform's order; that was checked against it on random texts. Beyond them the order is close but
+// not exact: other Latin letters sort as their base letter with an accent, punctuation and signs
+// among the symbols, and other scripts after the Latin letters, by code unit. Locale 0 compares code
+// units.
 #include "CodePage1252.h"
 
+#include <cstring>
 #include <vector>
 
 namespace {
 
 struct Element {
-    uint16_t primary;
+    uint32_t primary;
     uint8_t accent;
     uint8_t letterCase;
     bool operator==(const Element&) const = default;
@@ -27,17 +30,22 @@ struct Ignored {
 struct SortKey {
     std::vector<Element> elements;
     std::vector<Ignored> ignored;
+    bool lastWasElement = false;
 };
 
-constexpr uint16_t kSymbols = 0x100;
-constexpr uint16_t kDigits = 0x200;
-constexpr uint16_t kLetters = 0x300;
-constexpr uint16_t kOthers = 0x400;
+constexpr uint32_t kSymbols = 0x100000;
+constexpr uint32_t kDigits = 0x200000;
+constexpr uint32_t kLetters = 0x300000;
+constexpr uint32_t kOthers = 0x400000;
 
-enum Accent : uint8_t { None, Acute, Grave, Circumflex, Diaeresis, Ring, Tilde, Cedilla, Stroke, Eth, Other };
+enum Accent : uint8_t { None, Acute, Grave, Circumflex, Diaeresis, Other, Tilde, Ring, Cedilla, Stroke, Eth };
 
-// Symbols in the platform's order, after the space and the white-space controls.
-constexpr char kAsciiSymbols[] = "!\"#$%&()*,./:;?@[\\]^_`{|}~+<=>";
+// Symbols in the platform's order: the space, the no-break space and the white-space controls, these,
+// the symbols beyond ASCII (currency signs among them), and last the arithmetic ones.
+constexpr char kAsciiSymbols[] = "!\"#$%&()*,./:;?@[\\]^_`{|}~";
+constexpr char kArithmeticSymbols[] = "+<=>";
+constexpr uint32_t kHighSymbols = kSymbols + 0x100;
+constexpr uint32_t kLastSymbols = kSymbols + 0x20000;
 
 // Latin-1 letters: base letters (one or two), accent, upper case.
 struct Latin1Letter {
@@ -68,6 +76,8 @@ bool IsIgnorable(char16_t c, uint8_t& weight) {
         weight = 28;
     } else if (c == u'-') {
         weight = 29;
+    } else if (c == 0x2013 || c == 0x2014) {
+        weight = static_cast<uint8_t>(30 + (c - 0x2013));
     } else {
         return false;
     }
@@ -76,7 +86,7 @@ bool IsIgnorable(char16_t c, uint8_t& weight) {
 
 void AddLetters(SortKey& key, const char* base, Accent accent, uint8_t letterCase) {
     for (const char* b = base; *b != 0; ++b) {
-        key.elements.push_back({static_cast<uint16_t>(kLetters + (*b - 'a')), accent, letterCase});
+        key.elements.push_back({kLetters + static_cast<uint32_t>(*b - 'a'), accent, letterCase});
     }
 }
 
@@ -114,28 +124,39 @@ void AddCharacter(SortKey& key, char16_t c, size_t position) {
         key.elements.push_back({kSymbols, None, 0});
         return;
     }
+    if (c == 0xA0) {
+        key.elements.push_back({kSymbols + 1, None, 0});
+        return;
+    }
     if (c >= 0x09 && c <= 0x0D) {
-        key.elements.push_back({static_cast<uint16_t>(kSymbols + 1 + (c - 0x09)), None, 0});
+        key.elements.push_back({kSymbols + 2 + (c - 0x09u), None, 0});
         return;
     }
     if (c < 0x80) {
         if (c >= u'0' && c <= u'9') {
-            key.elements.push_back({static_cast<uint16_t>(kDigits + (c - u'0')), None, 0});
+            key.elements.push_back({kDigits + (c - u'0'), None, 0});
         } else if (c >= u'a' && c <= u'z') {
-            key.elements.push_back({static_cast<uint16_t>(kLetters + (c - u'a')), None, 0});
+            key.elements.push_back({kLetters + (c - u'a'), None, 0});
         } else if (c >= u'A' && c <= u'Z') {
-            key.elements.push_back({static_cast<uint16_t>(kLetters + (c - u'A')), None, 1});
+            key.elements.push_back({kLetters + (c - u'A'), None, 1});
+        } else if (const char* arithmetic = std::strchr(kArithmeticSymbols, static_cast<char>(c))) {
+            key.elements.push_back(
+                {kLastSymbols + static_cast<uint32_t>(arithmetic - kArithmeticSymbols), None, 0});
         } else {
-            uint16_t index = 0;
-            while (kAsciiSymbols[index] != static_cast<char>(c)) {
-                ++index;
-            }
-            key.elements.push_back({static_cast<uint16_t>(kSymbols + 6 + index), None, 0});
+            const char* symbol = std::strchr(kAsciiSymbols, static_cast<char>(c));
+            key.elements.push_back({kSymbols + 7 + static_cast<uint32_t>(symbol - kAsciiSymbols), None, 0});
         }
         return;
     }
-    if (c >= 0x0300 && c <= 0x036F && !key.elements.empty()) {
-        key.elements.back().accent = CombiningAccent(c);
+    // A combining accent adds to the accent of the character before it; with none before it, it sorts
+    // like the hyphen.
+    if (c >= 0x0300 && c <= 0x036F) {
+        if (key.lastWasElement) {
+            key.elements.back().accent =
+                static_cast<uint8_t>(key.elements.back().accent + CombiningAccent(c));
+        } else {
+            key.ignored.push_back({position, static_cast<uint8_t>(40 + CombiningAccent(c))});
+        }
         return;
     }
     if (c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7) {
@@ -156,11 +177,11 @@ void AddCharacter(SortKey& key, char16_t c, size_t position) {
     }
     if (c == 0xB2 || c == 0xB3 || c == 0xB9) {
         uint16_t digit = c == 0xB9 ? 1 : static_cast<uint16_t>(c - 0xB0);
-        key.elements.push_back({static_cast<uint16_t>(kDigits + digit), None, 2});
+        key.elements.push_back({kDigits + digit, None, 2});
         return;
     }
     if (c < 0x100) {
-        key.elements.push_back({static_cast<uint16_t>(kSymbols + 64 + (c - 0x80)), None, 0});
+        key.elements.push_back({kHighSymbols + c, None, 0});
         return;
     }
     // The letters that Windows-1252 has beyond Latin-1.
@@ -186,13 +207,18 @@ void AddCharacter(SortKey& key, char16_t c, size_t position) {
     default:
         break;
     }
-    int fit = standin::cp1252::BestFit(c);
+    // Latin letters with accents sort as the letter that the code page's best fit gives them.
+    bool latin = (c >= 0x0100 && c <= 0x024F) || (c >= 0x1E00 && c <= 0x1EFF);
+    int fit = latin ? standin::cp1252::BestFit(c) : -1;
     if ((fit >= 'a' && fit <= 'z') || (fit >= 'A' && fit <= 'Z')) {
         const char base[2] = {static_cast<char>(fit | 0x20), 0};
         AddLetters(key, base, Other, fit <= 'Z' ? 1 : 0);
     } else {
-        key.elements.push_back(
-            {static_cast<uint16_t>(kOthers + (c >> 4)), None, static_cast<uint8_t>(c & 0xF)});
+        // Punctuation, currency and other signs are symbols; the rest of the world's letters follow the
+        // Latin ones.
+        bool symbol =
+            (c >= 0x2000 && c <= 0x2BFF) || (c >= 0x3000 && c <= 0x303F) || (c >= 0xFE30 && c <= 0xFE6F);
+        key.elements.push_back({(symbol ? kHighSymbols : kOthers) + c, None, 0});
     }
 }
 
@@ -200,7 +226,11 @@ SortKey MakeKey(BSTR text, ULONG flags) {
     SortKey key;
     UINT length = SysStringLen(text);
     for (UINT i = 0; i < length; ++i) {
+        size_t before = key.elements.size();
         AddCharacter(key, text[i], i);
+        if (text[i] < 0x0300 || text[i] > 0x036F) {
+            key.lastWasElement = key.elements.size() != before;
+        }
     }
     if (flags & NORM_IGNORESYMBOLS) {
         std::erase_if(key.elements, [](const Element& e) { return e.primary < kDigits; });

@@ -111,6 +111,19 @@ TEST(VarBstrCmp, AccentsCountAfterLettersAndBeforeCase) {
     Check(std::begin(cases), std::end(cases), 0x0409, 0);
 }
 
+TEST(VarBstrCmp, DashesSpacesAndSignsBeyondAscii) {
+    const OLECHAR enDashBetween[] = {'a', 0x2013, 'b', 0}, eDiaeresisOStroke[] = {0xEB, 0xF8, 0};
+    const OLECHAR enDashOStroke[] = {0x2013, 0xF8, 0}, noBreakSpace[] = {0xA0, 0}, pound[] = {0xA3, 0};
+    const OLECHAR euro[] = {0x20AC, 0};
+    const Case cases[] = {
+        {enDashBetween, OLESTR("ab"), GT}, {eDiaeresisOStroke, enDashOStroke, LT},
+        {noBreakSpace, OLESTR(" "), GT},   {noBreakSpace, OLESTR(","), LT},
+        {OLESTR("+"), pound, GT},          {OLESTR("+"), euro, GT},
+        {OLESTR("~"), pound, LT},          {euro, OLESTR("0"), LT},
+    };
+    Check(std::begin(cases), std::end(cases), 0x0409, 0);
+}
+
 TEST(VarBstrCmp, TheWholeLengthCountsPastZeroCodeUnits) {
     BSTR first = SysAllocStringLen(OLESTR("a\0b"), 3), second = SysAllocStringLen(OLESTR("a\0c"), 3);
     BSTR shortText = SysAllocString(OLESTR("a"));
