@@ -186,6 +186,55 @@ TEST_F(Apartment, RegistrationNeedsAnObjectAndACookie) {
     EXPECT_EQ(factory.references, 1);
 }
 
+TEST(CoUninitialize, TheLastUninitialisationRevokesTheApartmentsClassObjects) {
+    CountedFactory factory;
+    HRESULT afterwards = S_OK;
+    LONG referencesAfterUninitialise = 0;
+    std::thread thread([&] {
+        DWORD cookie = 0;
+        ASSERT_HR(S_OK, CoInitialize(nullptr));
+        ASSERT_HR(S_OK, CoRegisterClassObject(kTestClass, &factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                                              &cookie));
+        CoUninitialize();
+        referencesAfterUninitialise = factory.references;
+        ASSERT_HR(S_OK, CoInitialize(nullptr));
+        IUnknown* classObject = nullptr;
+        afterwards = CoGetClassObject(kTestClass, CLSCTX_ALL, nullptr, IID_IUnknown,
+                                      reinterpret_cast<void**>(&classObject));
+        CoUninitialize();
+    });
+    thread.join();
+    EXPECT_EQ(referencesAfterUninitialise, 1);
+    EXPECT_HR(REGDB_E_CLASSNOTREG, afterwards);
+}
+
+TEST(CoInitializeEx, TheMultithreadedApartmentServesThreadsWithoutCOMWhileItExists) {
+    CountedFactory factory;
+    HRESULT fromOtherThread = E_UNEXPECTED;
+    LONG referencesAfterUninitialise = 0;
+    std::thread owner([&] {
+        DWORD cookie = 0;
+        ASSERT_HR(S_OK, CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+        ASSERT_HR(S_OK, CoRegisterClassObject(kTestClass, &factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                                              &cookie));
+        std::thread other([&] {
+            IUnknown* object = nullptr;
+            fromOtherThread = CoCreateInstance(kTestClass, nullptr, CLSCTX_ALL, IID_IUnknown,
+                                               reinterpret_cast<void**>(&object));
+            if (object != nullptr) {
+                object->Release();
+            }
+        });
+        other.join();
+        CoUninitialize();
+        referencesAfterUninitialise = factory.references;
+    });
+    owner.join();
+    EXPECT_HR(S_OK, fromOtherThread);
+    EXPECT_EQ(factory.creates, 1);
+    EXPECT_EQ(referencesAfterUninitialise, 1) << "the apartment's end revokes what was registered in it";
+}
+
 TEST(OleRun, RunsARunnableObjectAndLeavesOthersAsTheyAre) {
     CountedObject runnable;
     runnable.runnable = true;
