@@ -8,6 +8,8 @@
 #include <mutex>
 #include <vector>
 
+#include "system_classes.h"
+
 namespace {
 
 // An apartment: each initialised single-threaded thread has its own; the multithreaded apartment is
@@ -172,6 +174,9 @@ HRESULT WINAPI CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID, REF
                 break;
             }
         }
+    }
+    if (object == nullptr && (dwClsContext & CLSCTX_INPROC_SERVER) != 0) {
+        object = standin::SystemClassObject(rclsid);
     }
     if (object == nullptr) {
         return REGDB_E_CLASSNOTREG;

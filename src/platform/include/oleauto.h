@@ -120,4 +120,6 @@ WINOLEAUTAPI LoadTypeLib(LPCOLESTR szFile, ITypeLib** pptlib);
 #define V_DECIMAL(X) ((X)->decVal)
 #define V_DECIMALREF(X) ((X)->pdecVal)
 
+#include <oleauto_typelib.h>
+
 #endif

@@ -11,9 +11,11 @@
 #include <synchapi.h>
 #include <fileapi.h>
 #include <winbase_profile.h>
+#include <winbase_resources.h>
 #include <winnls.h>
 #include <wingdi.h>
 #include <winuser.h>
+#include <winreg.h>
 
 #ifndef WIN32_LEAN_AND_MEAN
 #include <rpc.h>
