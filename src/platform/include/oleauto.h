@@ -22,9 +22,12 @@ WINOLEAUTAPI_(UINT) SysStringByteLen(BSTR bstr);
 // len bytes (copied from psz when it is not null), followed by a zero code unit.
 WINOLEAUTAPI_(BSTR) SysAllocStringByteLen(LPCSTR psz, UINT len);
 
-// VARIANT handling. VariantChangeType converts to VT_I4 (and to the source's own type); other
-// targets give E_NOTIMPL in the stand-in, as do arrays and records, which the component never
-// meets.
+// VARIANT handling, with the platform's results: types a VARIANT cannot hold give DISP_E_BADVARTYPE
+// and leave the variant alone; VariantCopy copies a null BSTR as a new empty one. VariantChangeType
+// converts to VT_I4 from the numbers (half to even), VT_BOOL, numeric text, VT_EMPTY (0), values by
+// reference and objects (through their default member), and to VT_EMPTY, VT_NULL and the source's
+// own type; the destination is changed only on success. Other targets give E_NOTIMPL in the
+// stand-in, as do arrays and records, which the component never meets.
 WINOLEAUTAPI_(void) VariantInit(VARIANTARG* pvarg);
 WINOLEAUTAPI VariantClear(VARIANTARG* pvarg);
 WINOLEAUTAPI VariantCopy(VARIANTARG* pvargDest, VARIANTARG* pvargSrc);
@@ -40,7 +43,9 @@ WINOLEAUTAPI VariantChangeType(VARIANTARG* pvargDest, VARIANTARG* pvarSrc, USHOR
 #define VARIANT_USE_NLS 0x80
 
 // VarBstrCmp with flags 0: case-sensitive comparison in the default sort order (letters by
-// alphabet before case, lower case first). A null BSTR compares as the empty text.
+// alphabet before case, lower case first); NORM_IGNORECASE, NORM_IGNORENONSPACE and
+// NORM_IGNORESYMBOLS are understood, locale 0 compares code units. A null BSTR compares as the
+// empty text.
 #define VARCMP_LT 0
 #define VARCMP_EQ 1
 #define VARCMP_GT 2
