@@ -15,7 +15,8 @@ public:
     using Interfaces =
         InterfaceList<InterfaceEntry<IUnknown, IBankPaymentService>, InterfaceEntry<IBankPaymentService>,
                       InterfaceEntry<ITarqBankPaymentService, IBankPaymentService>,
-                      InterfaceEntry<IDispatch, IBankPaymentService>, InterfaceEntry<ISupportErrorInfo>>;
+                      InterfaceEntry<ITarqBankService, IBankPaymentService>, InterfaceEntry<IDispatch, IBankPaymentService>,
+                      InterfaceEntry<ISupportErrorInfo>>;
 
     // The text of the status code a payment was left with.
     HRESULT STDMETHODCALLTYPE GetStatusText(LONG code, BSTR* text) noexcept override;

@@ -17,7 +17,8 @@ public:
     using Interfaces =
         InterfaceList<InterfaceEntry<IUnknown, IBankStatementService>, InterfaceEntry<IBankStatementService>,
                       InterfaceEntry<ITarqBankStatementService, IBankStatementService>,
-                      InterfaceEntry<IDispatch, IBankStatementService>, InterfaceEntry<ISupportErrorInfo>>;
+                      InterfaceEntry<ITarqBankService, IBankStatementService>, InterfaceEntry<IDispatch, IBankStatementService>,
+                      InterfaceEntry<ISupportErrorInfo>>;
 
     // The text of an import status value.
     HRESULT STDMETHODCALLTYPE GetStatusText(LONG code, BSTR* text) noexcept override;

@@ -128,8 +128,11 @@ TEST_P(BankService, ZeroReservedArgumentPublishesInvalidArgument) {
     ExpectInvalidArgument(service_->Reserved2(1, 0));
 }
 
+// The common service interface too: the collection hands services out as ITarqBankService, and an
+// interface handed out must be reachable through QueryInterface.
 TEST_P(BankService, AnswersItsOwnInterfacesWithOnePointer) {
-    for (const IID* iid : {&IID_IUnknown, GetParam().componentIid, GetParam().hostIid, &IID_IDispatch}) {
+    for (const IID* iid : {&IID_IUnknown, GetParam().componentIid, GetParam().hostIid, &IID_ITarqBankService,
+                           &IID_IDispatch}) {
         void* out = nullptr;
         ASSERT_HR(S_OK, service_->QueryInterface(*iid, &out));
         EXPECT_EQ(static_cast<void*>(service_), out);
@@ -144,7 +147,6 @@ TEST_P(BankService, AnswersItsOwnInterfacesWithOnePointer) {
 TEST_P(BankService, AnswersNoOtherInterface) {
     const IID* others[] = {GetParam().otherComponentIid,
                            GetParam().otherHostIid,
-                           &IID_ITarqBankService,
                            &IID_IBank,
                            &IID_ITarqBank,
                            &IID_IBankServices,
