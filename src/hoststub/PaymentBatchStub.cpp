@@ -5,7 +5,7 @@
 namespace hoststub {
 
 HRESULT STDMETHODCALLTYPE PaymentBatchStub::Item(LONG index, IPaymentItem** item) {
-    if (HRESULT planned = Enter<IPaymentBatch>("Item", std::to_string(index)); FAILED(planned))
+    if (HRESULT planned = EnterCall<IPaymentBatch>("Item", index); FAILED(planned))
         return planned;
     if (!item)
         return E_POINTER;
@@ -18,7 +18,7 @@ HRESULT STDMETHODCALLTYPE PaymentBatchStub::Item(LONG index, IPaymentItem** item
 }
 
 HRESULT STDMETHODCALLTYPE PaymentBatchStub::Count(LONG* count) {
-    if (HRESULT planned = Enter<IPaymentBatch>("Count"); FAILED(planned))
+    if (HRESULT planned = EnterCall<IPaymentBatch>("Count"); FAILED(planned))
         return planned;
     if (!count)
         return E_POINTER;

@@ -4,23 +4,10 @@
 
 namespace hoststub {
 
-namespace {
-
-std::string Quoted(BSTR value) {
-    if (!value)
-        return "<null>";
-    std::string quoted(1, '"');
-    quoted.append(Narrow(value));
-    quoted.push_back('"');
-    return quoted;
-}
-
-} // namespace
-
 template <class D, class I>
 HRESULT PaymentItemStubBase<D, I>::GiveText(const char* operation, const std::optional<OleString>& text,
                                             BSTR* out) {
-    const HRESULT status = this->template Enter<IPaymentItem>(operation);
+    const HRESULT status = this->template EnterCall<IPaymentItem>(operation);
     if (FAILED(status))
         return status;
     if (!out)
@@ -37,7 +24,8 @@ HRESULT PaymentItemStubBase<D, I>::GiveText(const char* operation, const std::op
 template <class D, class I>
 HRESULT PaymentItemStubBase<D, I>::TakeText(const char* operation, std::optional<OleString>& text,
                                             BSTR value) {
-    const HRESULT status = this->template Enter<IPaymentItem>(operation, Quoted(value));
+    const HRESULT status =
+        this->template EnterCall<IPaymentItem>(operation, static_cast<const OLECHAR*>(value));
     if (FAILED(status))
         return status;
     text = value ? OleString(value, SysStringLen(value)) : OleString();
@@ -45,11 +33,11 @@ HRESULT PaymentItemStubBase<D, I>::TakeText(const char* operation, std::optional
 }
 
 template <class D, class I> HRESULT PaymentItemStubBase<D, I>::EnterRtiQuery() {
-    return this->template Enter<IPaymentItem>("QueryInterface", "IPaymentItemRti");
+    return this->template EnterCall<IPaymentItem>("QueryInterface", "IPaymentItemRti");
 }
 
 template <class D, class I> HRESULT PaymentItemStubBase<D, I>::Amount(double* pounds) {
-    const HRESULT status = this->template Enter<IPaymentItem>("Amount");
+    const HRESULT status = this->template EnterCall<IPaymentItem>("Amount");
     if (FAILED(status))
         return status;
     if (!pounds)
@@ -59,14 +47,14 @@ template <class D, class I> HRESULT PaymentItemStubBase<D, I>::Amount(double* po
 }
 
 template <class D, class I> HRESULT PaymentItemStubBase<D, I>::SetAmount(double pounds) {
-    const HRESULT status = this->template Enter<IPaymentItem>("SetAmount", FormatDouble(pounds));
+    const HRESULT status = this->template EnterCall<IPaymentItem>("SetAmount", pounds);
     if (SUCCEEDED(status))
         values_.amount = pounds;
     return status;
 }
 
 template <class D, class I> HRESULT PaymentItemStubBase<D, I>::PaymentDate(DATE* date) {
-    const HRESULT status = this->template Enter<IPaymentItem>("PaymentDate");
+    const HRESULT status = this->template EnterCall<IPaymentItem>("PaymentDate");
     if (FAILED(status))
         return status;
     if (!date)
@@ -76,14 +64,14 @@ template <class D, class I> HRESULT PaymentItemStubBase<D, I>::PaymentDate(DATE*
 }
 
 template <class D, class I> HRESULT PaymentItemStubBase<D, I>::SetPaymentDate(DATE date) {
-    const HRESULT status = this->template Enter<IPaymentItem>("SetPaymentDate", FormatDouble(date));
+    const HRESULT status = this->template EnterCall<IPaymentItem>("SetPaymentDate", date);
     if (SUCCEEDED(status))
         values_.paymentDate = date;
     return status;
 }
 
 template <class D, class I> HRESULT PaymentItemStubBase<D, I>::Status(LONG* status) {
-    const HRESULT result = this->template Enter<IPaymentItem>("Status");
+    const HRESULT result = this->template EnterCall<IPaymentItem>("Status");
     if (FAILED(result))
         return result;
     if (!status)
@@ -93,7 +81,7 @@ template <class D, class I> HRESULT PaymentItemStubBase<D, I>::Status(LONG* stat
 }
 
 template <class D, class I> HRESULT PaymentItemStubBase<D, I>::SetStatus(LONG status) {
-    const HRESULT result = this->template Enter<IPaymentItem>("SetStatus", std::to_string(status));
+    const HRESULT result = this->template EnterCall<IPaymentItem>("SetStatus", status);
     if (SUCCEEDED(result))
         values_.status = status;
     return result;
@@ -168,12 +156,12 @@ HRESULT PaymentItemRtiStub::QueryInterface(REFIID iid, void** out) {
 }
 
 HRESULT PaymentItemRtiStub::Reserved39() {
-    const HRESULT status = Enter<IPaymentItemRti>("Reserved39");
+    const HRESULT status = EnterCall<IPaymentItemRti>("Reserved39");
     return FAILED(status) ? status : E_NOTIMPL;
 }
 
 HRESULT PaymentItemRtiStub::Reserved40() {
-    const HRESULT status = Enter<IPaymentItemRti>("Reserved40");
+    const HRESULT status = EnterCall<IPaymentItemRti>("Reserved40");
     return FAILED(status) ? status : E_NOTIMPL;
 }
 
@@ -186,7 +174,7 @@ HRESULT PaymentItemRtiStub::SetRtiReference(BSTR value) {
 }
 
 HRESULT PaymentItemRtiStub::UsesRti(LONG* usesRti) {
-    const HRESULT status = Enter<IPaymentItemRti>("UsesRti");
+    const HRESULT status = EnterCall<IPaymentItemRti>("UsesRti");
     if (FAILED(status))
         return status;
     if (!usesRti)
@@ -196,7 +184,7 @@ HRESULT PaymentItemRtiStub::UsesRti(LONG* usesRti) {
 }
 
 HRESULT PaymentItemRtiStub::SetUsesRti(LONG usesRti) {
-    const HRESULT status = Enter<IPaymentItemRti>("SetUsesRti", std::to_string(usesRti));
+    const HRESULT status = EnterCall<IPaymentItemRti>("SetUsesRti", usesRti);
     if (SUCCEEDED(status))
         values_.usesRti = usesRti;
     return status;

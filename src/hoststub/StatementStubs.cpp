@@ -14,14 +14,6 @@ std::string QuotedText(const OLECHAR* text) {
 
 namespace {
 
-std::string VariantText(const VARIANT* value) {
-    if (!value)
-        return "<null>";
-    if (value->vt == VT_I4)
-        return "VT_I4 " + std::to_string(value->lVal);
-    return "vt " + std::to_string(value->vt);
-}
-
 OleString OwnText(BSTR text) {
     return text ? OleString(text, SysStringLen(text)) : OleString();
 }
@@ -32,60 +24,70 @@ StatementTransactionStub::StatementTransactionStub(std::shared_ptr<CallLog> log,
                                                    std::shared_ptr<PostedTransactions> posted, size_t index)
     : StubObject(std::move(log)), posted_(std::move(posted)), index_(index) {}
 
+PostedTransaction* StatementTransactionStub::Values() {
+    return posted_ ? &(*posted_)[index_] : nullptr;
+}
+
 HRESULT StatementTransactionStub::NotCalled(const char* operation) {
-    HRESULT status = Enter<IStatementTransaction>(operation);
+    HRESULT status = EnterCall<IStatementTransaction>(operation);
     return FAILED(status) ? status : E_NOTIMPL;
 }
 
 HRESULT StatementTransactionStub::SetId(VARIANT* id) {
-    HRESULT status = Enter<IStatementTransaction>("SetId", VariantText(id));
+    HRESULT status = EnterCall<IStatementTransaction>("SetId", static_cast<const VARIANT*>(id));
     if (FAILED(status))
         return status;
-    if (id) {
-        Values().idType = id->vt;
+    if (id && Values()) {
+        Values()->idType = id->vt;
         if (id->vt == VT_I4)
-            Values().id = id->lVal;
+            Values()->id = id->lVal;
     }
     return S_OK;
 }
 
 HRESULT StatementTransactionStub::SetDate(DATE date) {
-    HRESULT status = Enter<IStatementTransaction>("SetDate", FormatDouble(date));
+    HRESULT status = EnterCall<IStatementTransaction>("SetDate", date);
     if (FAILED(status))
         return status;
-    Values().date = date;
+    if (Values())
+        Values()->date = date;
     return S_OK;
 }
 
 HRESULT StatementTransactionStub::SetReference(BSTR reference) {
-    HRESULT status = Enter<IStatementTransaction>("SetReference", QuotedText(reference));
+    HRESULT status = EnterCall<IStatementTransaction>("SetReference", static_cast<const OLECHAR*>(reference));
     if (FAILED(status))
         return status;
-    Values().reference = OwnText(reference);
+    if (Values())
+        Values()->reference = OwnText(reference);
     return S_OK;
 }
 
 HRESULT StatementTransactionStub::SetIsCredit(LONG isCredit) {
-    HRESULT status = Enter<IStatementTransaction>("SetIsCredit", std::to_string(isCredit));
+    HRESULT status = EnterCall<IStatementTransaction>("SetIsCredit", isCredit);
     if (FAILED(status))
         return status;
-    Values().isCredit = isCredit;
+    if (Values())
+        Values()->isCredit = isCredit;
     return S_OK;
 }
 
 HRESULT StatementTransactionStub::SetDescription(BSTR description) {
-    HRESULT status = Enter<IStatementTransaction>("SetDescription", QuotedText(description));
+    HRESULT status =
+        EnterCall<IStatementTransaction>("SetDescription", static_cast<const OLECHAR*>(description));
     if (FAILED(status))
         return status;
-    Values().description = OwnText(description);
+    if (Values())
+        Values()->description = OwnText(description);
     return S_OK;
 }
 
 HRESULT StatementTransactionStub::SetAmount(double amount) {
-    HRESULT status = Enter<IStatementTransaction>("SetAmount", FormatDouble(amount));
+    HRESULT status = EnterCall<IStatementTransaction>("SetAmount", amount);
     if (FAILED(status))
         return status;
-    Values().amount = amount;
+    if (Values())
+        Values()->amount = amount;
     return S_OK;
 }
 
@@ -145,15 +147,21 @@ BankStatementStub::BankStatementStub(std::shared_ptr<CallLog> log) : StubObject(
 HRESULT BankStatementStub::AddTransaction(IStatementTransaction** transaction) {
     if (transaction)
         *transaction = nullptr;
-    HRESULT status = Enter<IBankStatement>("AddTransaction");
+    HRESULT status = EnterCall<IBankStatement>("AddTransaction");
     if (FAILED(status))
         return status;
     if (!transaction)
         return E_POINTER;
     if (givesNoTransaction_)
         return S_OK;
-    posted_->emplace_back();
-    auto* added = new StatementTransactionStub(State().Log(), posted_, posted_->size() - 1);
+    ++added_;
+    StatementTransactionStub* added = nullptr;
+    if (keepsPosted_) {
+        posted_->emplace_back();
+        added = new StatementTransactionStub(State().Log(), posted_, posted_->size() - 1);
+    } else {
+        added = new StatementTransactionStub(State().Log(), nullptr, 0);
+    }
     for (const auto& [operation, failure] : transactionFailures_)
         added->State().Fail(operation, failure);
     added->AddRef();
@@ -162,34 +170,34 @@ HRESULT BankStatementStub::AddTransaction(IStatementTransaction** transaction) {
 }
 
 HRESULT BankStatementStub::BeginImport() {
-    return Enter<IBankStatement>("BeginImport");
+    return EnterCall<IBankStatement>("BeginImport");
 }
 
 HRESULT BankStatementStub::SetBalance(double balance) {
-    return Enter<IBankStatement>("SetBalance", FormatDouble(balance));
+    return EnterCall<IBankStatement>("SetBalance", balance);
 }
 
 HRESULT BankStatementStub::TransactionCount(LONG* count) {
     if (count)
         *count = 0;
-    HRESULT status = Enter<IBankStatement>("TransactionCount");
+    HRESULT status = EnterCall<IBankStatement>("TransactionCount");
     return FAILED(status) ? status : E_NOTIMPL;
 }
 
 HRESULT BankStatementStub::Transaction(LONG index, IStatementTransaction** transaction) {
     if (transaction)
         *transaction = nullptr;
-    HRESULT status = Enter<IBankStatement>("Transaction", std::to_string(index));
+    HRESULT status = EnterCall<IBankStatement>("Transaction", index);
     return FAILED(status) ? status : E_NOTIMPL;
 }
 
 HRESULT BankStatementStub::EndImport() {
-    HRESULT status = Enter<IBankStatement>("EndImport");
+    HRESULT status = EnterCall<IBankStatement>("EndImport");
     return FAILED(status) ? status : E_NOTIMPL;
 }
 
 HRESULT BankStatementStub::Balance(double*) {
-    HRESULT status = Enter<IBankStatement>("Balance");
+    HRESULT status = EnterCall<IBankStatement>("Balance");
     return FAILED(status) ? status : E_NOTIMPL;
 }
 

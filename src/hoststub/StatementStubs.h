@@ -8,7 +8,8 @@
 // Numbers are written as FormatDouble writes them; texts in double quotes, a null BSTR as <null>. The
 // operations the component must not call are logged too (Statement.EndImport(), Transaction.Reserved18()
 // and so on) and answer E_NOTIMPL. What each transaction received is also kept in Posted(), in the
-// order the transactions were added, after the transactions themselves are released.
+// order the transactions were added, after the transactions themselves are released (unless the
+// target is told not to keep them, for a benchmark whose memory must not grow with the lines).
 #pragma once
 
 #include <TarqBankReconciliation.h>
@@ -40,6 +41,7 @@ class StatementTransactionStub : public StubObject<StatementTransactionStub, ISt
 public:
     static constexpr const char* kName = "Transaction";
 
+    // Keeps what it receives in (*posted)[index]; keeps nothing when `posted` is null.
     StatementTransactionStub(std::shared_ptr<CallLog> log, std::shared_ptr<PostedTransactions> posted,
                              size_t index);
 
@@ -83,7 +85,7 @@ public:
 
 private:
     HRESULT NotCalled(const char* operation);
-    PostedTransaction& Values() { return (*posted_)[index_]; }
+    PostedTransaction* Values();
 
     std::shared_ptr<PostedTransactions> posted_;
     size_t index_;
@@ -97,6 +99,10 @@ public:
 
     // What each transaction added so far received, in the order they were added.
     const PostedTransactions& Posted() const { return *posted_; }
+    // Whether the transactions added from now on keep what they receive in Posted() (the default).
+    void SetKeepsPosted(bool keeps) { keepsPosted_ = keeps; }
+    // How many transactions AddTransaction has given, kept or not.
+    size_t TransactionsAdded() const { return added_; }
     // When set, AddTransaction succeeds without giving a transaction.
     void SetGivesNoTransaction(bool none) { givesNoTransaction_ = none; }
     // Makes `operation` fail on every transaction added from now on, as StubState::Fail does.
@@ -115,6 +121,8 @@ public:
 private:
     std::shared_ptr<PostedTransactions> posted_ = std::make_shared<PostedTransactions>();
     bool givesNoTransaction_ = false;
+    bool keepsPosted_ = true;
+    size_t added_ = 0;
     std::vector<std::pair<std::string, Failure>> transactionFailures_;
 };
 

@@ -1,8 +1,44 @@
 #include "hoststub/StubObject.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace hoststub {
+
+void CallLog::Add(std::string call) {
+    if (quiet_) {
+        BeginQuietCall();
+        FoldText(call.c_str());
+    } else {
+        calls_.push_back(std::move(call));
+    }
+}
+
+void CallLog::Clear() {
+    calls_.clear();
+    quietCalls_ = 0;
+    digest_ = 0;
+}
+
+void CallLog::FoldText(const char* text) {
+    FoldBytes(text, std::strlen(text));
+}
+
+void CallLog::FoldBytes(const void* bytes, size_t size) {
+    // Eight bytes at a time: the digest must stay cheap next to the calls it stands for.
+    const auto* at = static_cast<const unsigned char*>(bytes);
+    Fold(size);
+    for (; size >= 8; at += 8, size -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, at, 8);
+        Fold(word);
+    }
+    if (size > 0) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, at, size);
+        Fold(word);
+    }
+}
 
 std::vector<std::string> CallLog::Matching(const std::string& prefix) const {
     std::vector<std::string> found;
@@ -17,7 +53,9 @@ void StubState::Fail(const std::string& operation, Failure failure, int fromCall
     plans_[operation] = Plan{std::move(failure), fromCall, count};
 }
 
-HRESULT StubState::Enter(const std::string& operation, REFIID calledInterface) {
+HRESULT StubState::Enter(const char* operation, REFIID calledInterface) {
+    if (plans_.empty() && log_->Quiet())
+        return S_OK;
     int call = ++callCounts_[operation];
     auto found = plans_.find(operation);
     if (found == plans_.end())
@@ -70,6 +108,73 @@ std::string FormatDouble(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.17g", value);
     return text;
+}
+
+void WriteArgument(std::string& call, const OLECHAR* text) {
+    if (!text) {
+        call += "<null>";
+        return;
+    }
+    call += '"';
+    call += Narrow(text);
+    call += '"';
+}
+
+void WriteArgument(std::string& call, double value) {
+    call += FormatDouble(value);
+}
+
+void WriteArgument(std::string& call, LONG value) {
+    call += std::to_string(value);
+}
+
+void WriteArgument(std::string& call, const VARIANT* value) {
+    if (!value)
+        call += "<null>";
+    else if (value->vt == VT_I4)
+        call += "VT_I4 " + std::to_string(value->lVal);
+    else
+        call += "vt " + std::to_string(value->vt);
+}
+
+void WriteArgument(std::string& call, const char* text) {
+    call += text;
+}
+
+void FoldArgument(CallLog& log, const OLECHAR* text) {
+    if (!text) {
+        log.Fold(~std::uint64_t(0));
+        return;
+    }
+    // Up to the first zero unit, as the full log's text shows it.
+    size_t length = 0;
+    while (text[length] != 0)
+        ++length;
+    log.FoldBytes(text, length * sizeof(OLECHAR));
+}
+
+void FoldArgument(CallLog& log, double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    log.Fold(bits);
+}
+
+void FoldArgument(CallLog& log, LONG value) {
+    log.Fold(static_cast<std::uint32_t>(value));
+}
+
+void FoldArgument(CallLog& log, const VARIANT* value) {
+    if (!value) {
+        log.Fold(~std::uint64_t(0));
+        return;
+    }
+    log.Fold(value->vt);
+    if (value->vt == VT_I4)
+        log.Fold(static_cast<std::uint32_t>(value->lVal));
+}
+
+void FoldArgument(CallLog& log, const char* text) {
+    log.FoldText(text);
 }
 
 LONG& LiveStubCounter() {

@@ -10,6 +10,7 @@
 #include <ole2.h>
 #include <oleauto.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,16 +22,48 @@ namespace hoststub {
 using OleString = std::basic_string<OLECHAR>;
 
 // The ordered record of host operations called, shared by the objects of one scenario.
+//
+// A full log (the default) keeps each call as its text, "Name.Operation(arguments)". A quiet log,
+// for benchmarks, keeps no text and so does not grow with the number of calls: it counts the calls
+// and folds each one (object name, operation and argument values, in order) into a 64-bit digest,
+// so that two runs can still be shown to have made the same calls with the same arguments. The
+// stand-ins then also skip the per-operation call counting that only failure plans need (see
+// StubState::Enter).
 class CallLog {
 public:
-    void Add(std::string call) { calls_.push_back(std::move(call)); }
+    enum class Kind { Full, Quiet };
+
+    CallLog() = default;
+    explicit CallLog(Kind kind) : quiet_(kind == Kind::Quiet) {}
+
+    bool Quiet() const { return quiet_; }
+
+    // A full log keeps the text; a quiet one folds it into the digest.
+    void Add(std::string call);
+    // Only the full log keeps texts: a quiet log's list stays empty.
     const std::vector<std::string>& Calls() const { return calls_; }
-    void Clear() { calls_.clear(); }
+    void Clear();
     // The calls whose text starts with `prefix`, in order.
     std::vector<std::string> Matching(const std::string& prefix) const;
 
+    // The number of calls recorded, and (quiet log only) the digest of them all; 0 for an empty log.
+    size_t CallCount() const { return quiet_ ? quietCalls_ : calls_.size(); }
+    std::uint64_t Digest() const { return digest_; }
+
+    // Quiet log: starts the next call, then folds in its parts one by one.
+    void BeginQuietCall() {
+        ++quietCalls_;
+        Fold(0x9E3779B97F4A7C15u);
+    }
+    void Fold(std::uint64_t value) { digest_ = (digest_ ^ value) * 0x100000001B3u + (digest_ >> 29); }
+    void FoldText(const char* text);
+    void FoldBytes(const void* bytes, size_t size);
+
 private:
+    bool quiet_ = false;
     std::vector<std::string> calls_;
+    size_t quietCalls_ = 0;
+    std::uint64_t digest_ = 0;
 };
 
 // How an operation is to fail.
@@ -58,8 +91,10 @@ public:
     void ClearFailures() { plans_.clear(); }
 
     // Counts the call of `operation`; gives the failing status to return, or S_OK to go on.
-    // Publishes the error object when the plan says so.
-    HRESULT Enter(const std::string& operation, REFIID calledInterface);
+    // Publishes the error object when the plan says so. With a quiet log, calls are counted only
+    // while some failure is planned, so a plan's `fromCall` then counts from the first call made
+    // after Fail.
+    HRESULT Enter(const char* operation, REFIID calledInterface);
 
     // ISupportErrorInfo answer: S_OK for an interface on which an error object was published.
     HRESULT SupportsErrorInfo(REFIID iid) const;
@@ -79,6 +114,21 @@ private:
 // Texts for the log: "Name(arg, arg)".
 std::string Narrow(const OLECHAR* text);
 std::string FormatDouble(double value);
+
+// One argument of a logged call: written into a full log's text, folded into a quiet log's digest.
+// A wide text is written in double quotes (<null> for none), a number as FormatDouble or
+// std::to_string writes it, a variant as "VT_I4 7" ("vt 8" for another type, <null> for none), an
+// 8-bit text as it stands.
+void WriteArgument(std::string& call, const OLECHAR* text);
+void WriteArgument(std::string& call, double value);
+void WriteArgument(std::string& call, LONG value);
+void WriteArgument(std::string& call, const VARIANT* value);
+void WriteArgument(std::string& call, const char* text);
+void FoldArgument(CallLog& log, const OLECHAR* text);
+void FoldArgument(CallLog& log, double value);
+void FoldArgument(CallLog& log, LONG value);
+void FoldArgument(CallLog& log, const VARIANT* value);
+void FoldArgument(CallLog& log, const char* text);
 
 // A live-object counter, so tests can assert that every stand-in the component saw was released.
 LONG LiveStubObjects();
@@ -149,7 +199,38 @@ public:
 protected:
     // Logs "kName.operation(arguments)" and applies the failure plan for `operation`.
     template <class Interface> HRESULT Enter(const char* operation, const std::string& arguments = "") {
-        state_.Record(std::string(Derived::kName) + "." + operation + "(" + arguments + ")");
+        CallLog& log = *state_.Log();
+        if (log.Quiet()) {
+            log.BeginQuietCall();
+            log.FoldText(Derived::kName);
+            log.FoldText(operation);
+            log.FoldText(arguments.c_str());
+        } else {
+            state_.Record(std::string(Derived::kName) + "." + operation + "(" + arguments + ")");
+        }
+        return state_.Enter(operation, __uuidof(Interface));
+    }
+
+    // The same for an operation whose arguments are values (see WriteArgument): they are written out
+    // only for a full log, so a quiet one costs no text at all.
+    template <class Interface, class... Arguments>
+    HRESULT EnterCall(const char* operation, const Arguments&... arguments) {
+        CallLog& log = *state_.Log();
+        if (log.Quiet()) {
+            log.BeginQuietCall();
+            log.FoldText(Derived::kName);
+            log.FoldText(operation);
+            (FoldArgument(log, arguments), ...);
+        } else {
+            std::string call(Derived::kName);
+            call += '.';
+            call += operation;
+            call += '(';
+            [[maybe_unused]] const char* separator = "";
+            ((call += separator, WriteArgument(call, arguments), separator = ", "), ...);
+            call += ')';
+            state_.Record(call);
+        }
         return state_.Enter(operation, __uuidof(Interface));
     }
 
