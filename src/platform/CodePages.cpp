@@ -255,3 +255,7 @@ int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWCH lpWideCharSt
     }
     return out.Finish();
 }
+
+BOOL WINAPI IsDBCSLeadByte(BYTE) {
+    return FALSE;
+}

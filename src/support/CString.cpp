@@ -29,11 +29,11 @@ LONG CapacityFor(size_t length) {
 }
 
 // Byte length of the character that starts at `text`. Each byte is one character, as in
-// Windows-1252, the ANSI code page the component is built and tested for. The searches step through
-// text only by this function, so a double-byte code page needs the lead-byte test here and nowhere
-// else.
-size_t CharacterLength(const char*) {
-    return 1;
+// The length in bytes of the character at `p` in the ANSI code page: 2 for the lead byte of a
+// double-byte character followed by its trail byte, else 1. The searches step through text only by
+// this function, so that they never split a double-byte character.
+size_t CharacterLength(const char* p) {
+    return IsDBCSLeadByte(static_cast<BYTE>(*p)) && p[1] != '\0' ? 2 : 1;
 }
 
 } // namespace

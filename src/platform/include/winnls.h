@@ -46,6 +46,10 @@ UINT WINAPI GetACP(void);
 // of -1 means a zero-terminated source, the terminator being converted and counted. A buffer that
 // is too small gives 0 and ERROR_INSUFFICIENT_BUFFER; bad arguments give 0 and
 // ERROR_INVALID_PARAMETER.
+// TRUE when `TestChar` is the lead byte of a double-byte character in the ANSI code page. The
+// stand-in's ANSI code page, Windows-1252, is single-byte: never.
+BOOL WINAPI IsDBCSLeadByte(BYTE TestChar);
+
 int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCCH lpMultiByteStr, int cbMultiByte,
                                LPWSTR lpWideCharStr, int cchWideChar);
 
