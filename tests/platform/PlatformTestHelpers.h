@@ -21,13 +21,13 @@ inline std::string Hex(HRESULT status) {
     return text;
 }
 
-inline ::testing::AssertionResult StatusEquals(const char* expectedText, const char* actualText, HRESULT expected,
-                                               HRESULT actual) {
+inline ::testing::AssertionResult StatusEquals(const char* expectedText, const char* actualText,
+                                               HRESULT expected, HRESULT actual) {
     if (expected == actual) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << actualText << " gave " << Hex(actual) << ", expected " << Hex(expected)
-                                         << " (" << expectedText << ")";
+    return ::testing::AssertionFailure() << actualText << " gave " << Hex(actual) << ", expected "
+                                         << Hex(expected) << " (" << expectedText << ")";
 }
 
 #define EXPECT_HR(expected, actual) EXPECT_PRED_FORMAT2(::platform_tests::StatusEquals, expected, actual)
@@ -109,7 +109,9 @@ public:
 
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+        return E_NOTIMPL;
+    }
     HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID, LCID locale, WORD flags, DISPPARAMS* parameters,
                                      VARIANT* result, EXCEPINFO*, UINT*) override {
         ++invokes;
