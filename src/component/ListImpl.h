@@ -27,7 +27,8 @@ public:
     using Enumerator = CEnumVariantArray<List>;
 
     // The element a key names: a number (anything that converts to VT_I4) is a position counted
-    // from 0; a text (VT_BSTR, or VT_BSTR by reference) is an element's name, compared with case.
+    // from 0; a text (VT_BSTR, or VT_BSTR by reference) is an element's name, compared with case; a
+    // variant by reference (a script's variable) stands for the value it refers to.
     // VT_EMPTY, VT_ERROR (a missing argument) and keys that match nothing are refused.
     HRESULT STDMETHODCALLTYPE get_Item(VARIANT* key, Element** item) noexcept override {
         return OperationEdge([&] {
@@ -120,6 +121,9 @@ private:
     // The position a key names, or none. A negative number is left for the element access to
     // refuse.
     std::optional<LONG> PositionOf(VARIANT* key) {
+        // A script engine passes a variable as a variant by reference: the key is its value.
+        if (key && V_VT(key) == (VT_VARIANT | VT_BYREF))
+            key = V_VARIANTREF(key);
         if (!key || V_VT(key) == VT_EMPTY || V_VT(key) == VT_ERROR)
             return std::nullopt;
         std::optional<LONG> position;

@@ -179,6 +179,16 @@ TEST_F(Collection, ItemTakesPositionsNumbersAndNamesButNotPositionsAsText) {
     cases.push_back({"text by reference", byReference, kStatement});
     V_BSTRREF(&byReference) = nullptr;
     cases.push_back({"text by a null reference", byReference, "(failed)"});
+    // A script engine passes a variable as a variant by reference: the variable's value is the key.
+    VARIANT variableName = text(statement), variablePosition = IntegerKey(VT_I4, 0), variable;
+    VariantInit(&variable);
+    V_VT(&variable) = VT_VARIANT | VT_BYREF;
+    V_VARIANTREF(&variable) = &variableName;
+    cases.push_back({"a variable holding a name", variable, kStatement});
+    V_VARIANTREF(&variable) = &variablePosition;
+    cases.push_back({"a variable holding a position", variable, kPayment});
+    V_VARIANTREF(&variable) = nullptr;
+    cases.push_back({"a variable by a null reference", variable, "(failed)"});
 
     for (Case& c : cases) {
         SCOPED_TRACE(c.key);
