@@ -42,6 +42,10 @@ void PrepareExportAnswers(const ExportAnswers& answers);
 // The message boxes shown since the answers were prepared, in order.
 std::vector<ShownMessage> MessagesShown();
 
+// The registry that registration writes: on the linux stand-in a tree kept in `file`; a real
+// platform has only its own registry (false).
+bool UseRegistryFile(const std::string& file, std::string* error);
+
 // Gives the platform back its defaults.
 void ResetHostSetup();
 

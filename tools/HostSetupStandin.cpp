@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include <standin/clock.h>
+#include <standin/registry.h>
 #include <standin/scripted_user.h>
 #include <standin/shell_folders.h>
 
@@ -81,6 +82,10 @@ std::vector<ShownMessage> MessagesShown() {
     for (const user::ShownMessageBox& box : user::MessageBoxes())
         shown.push_back({box.caption, box.text});
     return shown;
+}
+
+bool UseRegistryFile(const std::string& file, std::string* error) {
+    return standin::UseRegistryFile(file, error);
 }
 
 void ResetHostSetup() {

@@ -19,6 +19,13 @@ std::vector<ShownMessage> MessagesShown() {
     return {};
 }
 
+bool UseRegistryFile(const std::string&, std::string* error) {
+    if (error)
+        *error =
+            "--registry chooses the stand-in's registry file on linux only; Windows has its own registry";
+    return false;
+}
+
 void ResetHostSetup() {}
 
 } // namespace dorvnet

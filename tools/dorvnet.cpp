@@ -6,6 +6,7 @@
 // host machinery fails.
 #include <TarqDORVNet.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -48,6 +49,9 @@ const char* const kUsage =
     "      [--account SORTCODE:ACCOUNTNO] [--serial TEXT] [--sun DIGITS] [--narrative TEXT]\n"
     "      [--date YYYY-MM-DD] [--data-dir DIR] [--payment-dir DIR] [--file-name NAME]\n"
     "      [--extension EXT] [--cancel dialog|chooser] [--today YYYY-MM-DD[THH:MM:SS]]\n"
+    "  register [--registry FILE]       registers the component (linux: in the registry file)\n"
+    "  unregister [--registry FILE]     removes the registration again\n"
+    "  registry [--registry FILE]       the component's keys and values, one per line, sorted\n"
     "  import STATEMENT.csv --account SORTCODE:ACCOUNTNO [--json]\n"
     "                                   posts the account's statement lines, printing each\n"
     "common options:\n"
@@ -422,6 +426,92 @@ int Import(const ComponentModule& module, CommandLine& line) {
     return status;
 }
 
+// The stand-in's registry file: the option's, or dorvnet.reg in the current folder. On Windows the
+// option is refused and the real registry is used.
+void ChooseRegistry(CommandLine& line) {
+    std::string error;
+    if (line.Has("--registry")) {
+        if (!UseRegistryFile(line.Option("--registry"), &error))
+            throw UsageError("--registry " + line.Option("--registry") + ": " + error);
+    } else {
+        UseRegistryFile("dorvnet.reg", nullptr);
+    }
+}
+
+int Register(const ComponentModule& module, CommandLine& line) {
+    line.Finish();
+    HRESULT hr = module.Register();
+    if (FAILED(hr))
+        throw HostError("DllRegisterServer failed with " + Hex(hr));
+    std::printf("registered %s\n", module.Path().c_str());
+    return 0;
+}
+
+int Unregister(const ComponentModule& module, CommandLine& line) {
+    line.Finish();
+    HRESULT hr = module.Unregister();
+    if (FAILED(hr))
+        throw HostError("DllUnregisterServer failed with " + Hex(hr));
+    std::printf("unregistered %s\n", module.Path().c_str());
+    return 0;
+}
+
+std::string GuidText(const GUID& guid) {
+    char text[40];
+    std::snprintf(text, sizeof text, "{%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+                  static_cast<unsigned long>(guid.Data1), guid.Data2, guid.Data3, guid.Data4[0],
+                  guid.Data4[1], guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5], guid.Data4[6],
+                  guid.Data4[7]);
+    return text;
+}
+
+// Every key under `path` of HKEY_CLASSES_ROOT, with its values, as "key" and "key\name=value".
+void ListKey(const std::string& path, std::vector<std::string>& lines) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return;
+    lines.push_back(path);
+    for (DWORD index = 0;; ++index) {
+        char name[256];
+        DWORD nameLength = sizeof name;
+        BYTE data[1024];
+        DWORD dataLength = sizeof data - 1;
+        DWORD type = 0;
+        if (RegEnumValueA(key, index, name, &nameLength, nullptr, &type, data, &dataLength) != ERROR_SUCCESS)
+            break;
+        data[dataLength] = 0;
+        std::string value = type == REG_SZ ? std::string(reinterpret_cast<char*>(data)) : "<binary>";
+        lines.push_back(path + "\\" + std::string(name, nameLength) + "=" + value.c_str());
+    }
+    std::vector<std::string> subkeys;
+    for (DWORD index = 0;; ++index) {
+        char name[256];
+        DWORD nameLength = sizeof name;
+        if (RegEnumKeyExA(key, index, name, &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        subkeys.emplace_back(name, nameLength);
+    }
+    RegCloseKey(key);
+    for (const std::string& subkey : subkeys)
+        ListKey(path + "\\" + subkey, lines);
+}
+
+int Registry(const ComponentModule&, CommandLine& line) {
+    line.Finish();
+    std::vector<std::string> lines;
+    for (const char* word : {"Bank", "BankServices", "BankPaymentService", "BankStatementService"}) {
+        ListKey(std::string("TarqDORVNet.") + word, lines);
+        ListKey(std::string("TarqDORVNet.") + word + ".1", lines);
+    }
+    for (const GUID* clsid :
+         {&CLSID_Bank, &CLSID_BankServices, &CLSID_BankPaymentService, &CLSID_BankStatementService})
+        ListKey("CLSID\\" + GuidText(*clsid), lines);
+    std::sort(lines.begin(), lines.end());
+    for (const std::string& text : lines)
+        std::printf("%s\n", text.c_str());
+    return 0;
+}
+
 std::string FormatDay(std::chrono::year_month_day day) {
     char text[16];
     std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(day.year()),
@@ -482,6 +572,9 @@ int Run(int argc, char** argv) {
            "--file-name", "--extension", "--cancel", "--today"},
           {}}},
         {"import", {Import, {"--account"}, {"--json"}}},
+        {"register", {Register, {"--registry"}, {}}},
+        {"unregister", {Unregister, {"--registry"}, {}}},
+        {"registry", {Registry, {"--registry"}, {}}},
     };
     auto handler = commands.find(command);
     if (handler == commands.end())
@@ -492,6 +585,8 @@ int Run(int argc, char** argv) {
     std::string modulePath = line.Option("--module");
     if (modulePath.empty())
         modulePath = DefaultModulePath(argv[0]);
+    if (command == "register" || command == "unregister" || command == "registry")
+        ChooseRegistry(line);
     CoInitialize(nullptr);
     int status = 0;
     {

@@ -51,6 +51,17 @@ rc=$?
 [ $rc -eq 0 ] || fail "import exited with $rc: $(cat "$work/err")"
 cmp -s "$work/import" "$source/tests/tools/expected/statement-import.txt" || fail "the import's output differs: $(cat "$work/import")"
 
+# Registration into the stand-in's registry file: twice gives one clean set, unregistration leaves none.
+"$dorvnet" register --registry "$work/r.reg" >/dev/null && "$dorvnet" register --registry "$work/r.reg" >/dev/null ||
+    fail "register failed"
+"$dorvnet" registry --registry "$work/r.reg" >"$work/keys"
+grep -qxF 'TarqDORVNet.BankServices\CurVer\=TarqDORVNet.BankServices.1' "$work/keys" || fail "no CurVer: $(head -n 3 "$work/keys")"
+[ "$(grep -c 'Implemented Categories\\{4E28D2A2-EE93-11D3-8A15-00E029178D24}$' "$work/keys")" = 1 ] ||
+    fail "the bank's category is not there exactly once"
+[ "$(grep -c 'InprocServer32\\ThreadingModel=Apartment$' "$work/keys")" = 4 ] || fail "not four apartment-model servers"
+"$dorvnet" unregister --registry "$work/r.reg" >/dev/null || fail "unregister failed"
+[ -z "$("$dorvnet" registry --registry "$work/r.reg")" ] || fail "keys left after unregistering"
+
 # Usage errors and unreadable input: one clear line, exit 64, nothing written.
 usage() { # expected-message-part command...
     local part=$1
