@@ -17,12 +17,18 @@ endif()
 
 set(DORVNET_WINE_TEST ${PROJECT_SOURCE_DIR}/cmake/wine-test.sh)
 set(DORVNET_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+# Programs that show windows run in a prefix of their own: one Wine server serves every program of a
+# prefix with the desktop of whichever started it, and a headless desktop cannot show a window.
+set(DORVNET_WINEPREFIX_WINDOWED ${CMAKE_BINARY_DIR}/wineprefix-windowed)
 
-# dorvnet_add_test(<name> SOURCES <files> LIBS <targets> [NO_MAIN])
+# dorvnet_add_test(<name> SOURCES <files> LIBS <targets> [NO_MAIN] [WINDOWED])
 # Natively every GoogleTest case becomes a CTest test. Under Wine the whole program is one CTest
 # test, run by wine-test.sh, which passes it only on exit status 0 and GoogleTest's closing line.
+# WINDOWED: the program shows real windows. Under Wine it runs on a virtual desktop of its own X
+# server (Xvfb), in the windowed prefix, one such program at a time (they share that prefix's
+# server). Natively the flag changes nothing.
 function(dorvnet_add_test name)
-    cmake_parse_arguments(T "NO_MAIN" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "NO_MAIN;WINDOWED" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     if(WIN32)
         target_sources(${name} PRIVATE $<TARGET_OBJECTS:dorvnet_rc>)
@@ -31,7 +37,12 @@ function(dorvnet_add_test name)
     if(NOT T_NO_MAIN)
         target_link_libraries(${name} PRIVATE ${DORVNET_GTEST_MAIN})
     endif()
-    if(CMAKE_CROSSCOMPILING)
+    if(CMAKE_CROSSCOMPILING AND T_WINDOWED)
+        add_test(NAME ${name}
+            COMMAND sh ${DORVNET_WINE_TEST} --windowed ${DORVNET_WINE_LOADER} ${DORVNET_WINEPREFIX_WINDOWED}
+                    $<TARGET_FILE:${name}>)
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK dorvnet_wine_desktop)
+    elseif(CMAKE_CROSSCOMPILING)
         add_test(NAME ${name}
             COMMAND sh ${DORVNET_WINE_TEST} ${DORVNET_WINE_LOADER} ${DORVNET_WINEPREFIX} $<TARGET_FILE:${name}>)
     else()
