@@ -91,7 +91,9 @@ template <class Body> HRESULT OperationEdge(Body&& body) noexcept {
 // Raises E_INVALIDARG when any of the operation's out-parameters is null. Operations call it before
 // doing anything else.
 template <class... Pointers> void RequireOutParameters(Pointers*... out) {
-    if (((out == nullptr) || ...))
+    // Written without a comparison: clang takes the parentheses a fold of one pointer expands to
+    // for a mistyped assignment.
+    if ((... || !out))
         RaiseStatus(E_INVALIDARG);
 }
 

@@ -161,7 +161,8 @@ TEST(CStringConstruction, CopiesAreDeepAndExact) {
 
     CString assigned;
     assigned = copy;
-    assigned = assigned;
+    const CString& itself = assigned;
+    assigned = itself;
     EXPECT_STREQ("abcd", assigned);
     EXPECT_NE(static_cast<const char*>(copy), static_cast<const char*>(assigned));
 }
@@ -476,7 +477,11 @@ TEST(CStringFormat, FormatsInto255Characters) {
 
     const char* noFormat = nullptr;
     CString s("keep");
+    // A format that is not a literal is the point here; clang would refuse it as unsafe.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
     EXPECT_TRUE(Raises(E_INVALIDARG, [&] { s.Format(noFormat); }));
+#pragma GCC diagnostic pop
     EXPECT_STREQ("keep", s);
 }
 
