@@ -180,7 +180,9 @@ std::optional<size_t> FindKey(const Profile& profile, const SectionRange& range,
 // Copies `text` cut to size - 1 characters and terminated; gives the number copied.
 DWORD CopyText(std::string_view text, LPSTR buffer, DWORD size) {
     size_t length = std::min<size_t>(text.size(), size - 1);
-    std::memcpy(buffer, text.data(), length);
+    // An empty view may have no data at all, which memcpy must not be given even for no bytes.
+    if (length > 0)
+        std::memcpy(buffer, text.data(), length);
     buffer[length] = '\0';
     return static_cast<DWORD>(length);
 }
@@ -313,9 +315,11 @@ std::string ContentOf(const Profile& profile) {
     return content;
 }
 
-// Inserts `line` at `position`, giving an unterminated line before it an ending of its own.
+// Inserts `line` at `position`, giving an unterminated line before it an ending of its own. The last
+// line of a file that ends in a lone carriage return counts as unterminated: a line written after it
+// would otherwise run on as part of it when the file is read again.
 void InsertLine(Profile& profile, size_t position, std::string text) {
-    if (position > 0 && profile.lines[position - 1].ending.empty())
+    if (position > 0 && profile.lines[position - 1].ending.find('\n') == std::string::npos)
         profile.lines[position - 1].ending = "\r\n";
     profile.lines.insert(profile.lines.begin() + static_cast<std::ptrdiff_t>(position),
                          Line{std::move(text), "\r\n"});

@@ -183,6 +183,13 @@ TEST_F(ProfileTest, WrittenValuesReadBackAsTheReadingRulesSay) {
     }
 }
 
+TEST_F(ProfileTest, ASectionAddedAfterALastLineEndingInACarriageReturnReadsBack) {
+    folder.Write("settings.ini", "[A]\r\nfirst=1\r");
+    ASSERT_TRUE(WritePrivateProfileStringA("C", "k", "v", file.c_str()));
+    DWORD copied = 0;
+    EXPECT_EQ(ReadValue("C", "k", "missing", 260, copied), "v");
+}
+
 TEST_F(ProfileTest, WriteIntoAMissingFolderFailsAndCreatesNothing) {
     std::string missing = folder.Api("missing\\settings.ini");
     EXPECT_FALSE(WritePrivateProfileStringA("MIGRATED", "Key", "value", missing.c_str()));

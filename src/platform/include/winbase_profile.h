@@ -5,8 +5,8 @@
 //
 // Reading: section and key names are compared without regard to case, blanks (spaces and tabs)
 // around names and values are not part of them, and a value enclosed in a matching pair of single or
-// double quotation marks is given without them. Only the first section of a name is read. A missing
-// key and an empty value read alike: as the default.
+// double quotation marks is given without them. Only the first section of a name is read. Only a
+// missing key reads as the default; a key with an empty value reads as empty.
 //
 // Writing replaces the whole file by a complete new one (written beside it, then renamed over it),
 // so a reader never sees a half-written file and a write that fails (full disk, folder not writable,
