@@ -488,6 +488,17 @@ LRESULT ControlMessage(Window& control, UINT message, WPARAM wParam, LPARAM lPar
         control.text = lParam != 0 ? reinterpret_cast<const char*>(lParam) : "";
         control.selected = false;
         if (IsEdit(control)) {
+            // The case styles convert set text too, as the real edit control does; the digit and
+            // length rules apply to typing only.
+            if (control.style & ES_UPPERCASE) {
+                for (char& c : control.text) {
+                    c = Upper(c);
+                }
+            } else if (control.style & ES_LOWERCASE) {
+                for (char& c : control.text) {
+                    c = Lower(c);
+                }
+            }
             NotifyChange(control);
         }
         return TRUE;

@@ -542,9 +542,9 @@ TEST_F(PayInfoDialogTest, FieldsTakeTypedCharactersByTheirStyles) {
 }
 
 TEST_F(PayInfoDialogTest, TextSetByAProgramIsCheckedAsTyped) {
-    // A field's text set outright (as a program sends it) is not filtered by the field's style; OK
-    // reads at most the field's length of it and checks it all the same. A lower-case letter passes
-    // the serial number check and is kept as it stands.
+    // A field's text set outright (as a program sends it) is not filtered by the field's digit and
+    // length rules; OK reads at most the field's length of it and checks it all the same. The
+    // capitals-only field turns set text into capitals, as the real edit control does.
     const struct {
         const char* name;
         int id;
@@ -554,7 +554,7 @@ TEST_F(PayInfoDialogTest, TextSetByAProgramIsCheckedAsTyped) {
         const char* expectedSerialNo;
         const char* expectedServiceUserNumber;
     } cases[] = {
-        {"lower-case serial", IDC_SERIAL_NO, "ab12", nullptr, nullptr, "ab12", "123456"},
+        {"lower-case serial", IDC_SERIAL_NO, "ab12", nullptr, nullptr, "AB12", "123456"},
         {"serial with a hash sign", IDC_SERIAL_NO, "A#1", "Serial No Error", kSerialCharacters, "", ""},
         {"serial whose first six are zeros", IDC_SERIAL_NO, "00000012", "Serial No Error", kSerialZero, "",
          ""},
