@@ -2,6 +2,8 @@
 // text.
 #include <windows.h>
 
+#include <standin/allocation_faults.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -13,6 +15,10 @@ constexpr UINT kMaxBytes = 0x7FFFFFF0u;
 // Room for the count, the text and a zero terminator that is whole even after an odd byte count.
 BSTR Allocate(UINT bytes) {
     if (bytes > kMaxBytes) {
+        return nullptr;
+    }
+    // Tests may refuse any allocation of the process, these included (standin/allocation_faults.h).
+    if (standin::AllocationRefused()) {
         return nullptr;
     }
     auto* block = static_cast<unsigned char*>(std::malloc(sizeof(uint32_t) + bytes + 3));
