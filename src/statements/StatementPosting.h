@@ -18,5 +18,6 @@ void PrepareStatement(IBankStatement* target);
 // (the amount with its sign), SetDate (the value date), SetReference ("TEXTLINE1") and
 // SetDescription (the further narrative lines when "TEXTLINE1" is not empty, else all thirteen
 // joined). A missing target, or an AddTransaction that gives no transaction, fails as a host call
-// with E_POINTER; a text that cannot be converted raises E_OUTOFMEMORY.
+// with E_POINTER (taking the host's error object when AddTransaction failed and the target reports
+// error information for IBankStatement); a text that cannot be converted raises E_OUTOFMEMORY.
 void PostTransaction(IBankStatement* target, CTransactionRecord& record, LONG sequence);
