@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "hoststub/StubClassRegistration.h"
 #include "hoststub/StubObject.h"
 
 namespace hoststub {
@@ -93,29 +94,14 @@ std::string BankNameText(const char* bankName, size_t size);
 // Registers the stand-in's class for CLSID_BankConfiguration for the life of the object. Failures
 // planned here (Fail("GetPaymentFileSettings", ...)) apply to every service the class makes from
 // then on. Needs COM initialised on the thread.
-class ConfigurationRegistration {
+class ConfigurationRegistration : public StubClassRegistration<ConfigurationStub, ConfigurationSettings> {
 public:
     explicit ConfigurationRegistration(std::shared_ptr<CallLog> log = nullptr);
-    ~ConfigurationRegistration();
-    ConfigurationRegistration(const ConfigurationRegistration&) = delete;
-    ConfigurationRegistration& operator=(const ConfigurationRegistration&) = delete;
 
-    // CoRegisterClassObject's status.
-    HRESULT Status() const { return status_; }
     // Read by every service when it answers a call.
-    ConfigurationSettings& Settings() { return *settings_; }
-    const std::shared_ptr<CallLog>& Log() const { return log_; }
-    void Fail(const std::string& operation, Failure failure = {}, int fromCall = 1, int count = 0);
+    ConfigurationSettings& Settings() { return SharedSettings(); }
     // How many services the class has made.
-    LONG ServicesMade() const;
-
-private:
-    class Factory;
-    std::shared_ptr<CallLog> log_;
-    std::shared_ptr<ConfigurationSettings> settings_;
-    Factory* factory_;
-    DWORD cookie_ = 0;
-    HRESULT status_ = E_FAIL;
+    LONG ServicesMade() const { return ObjectsMade(); }
 };
 
 // The same registration for callers that cannot keep an object alive (the command-line host): one

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "hoststub/StubClassRegistration.h"
 #include "hoststub/StubObject.h"
 
 namespace hoststub {
@@ -64,28 +65,14 @@ private:
 // Registers the stand-in's class for CLSID_StatementFileDialog for the life of the object. Failures
 // planned here (Fail("Show", ...)) apply to every dialog the class makes. Needs COM initialised on
 // the thread.
-class StatementFileDialogRegistration {
+class StatementFileDialogRegistration
+    : public StubClassRegistration<StatementFileDialogStub, StatementFileDialogScript> {
 public:
     explicit StatementFileDialogRegistration(std::shared_ptr<CallLog> log = nullptr);
-    ~StatementFileDialogRegistration();
-    StatementFileDialogRegistration(const StatementFileDialogRegistration&) = delete;
-    StatementFileDialogRegistration& operator=(const StatementFileDialogRegistration&) = delete;
 
-    // CoRegisterClassObject's status.
-    HRESULT Status() const { return status_; }
-    StatementFileDialogScript& Script() { return *script_; }
-    const std::shared_ptr<CallLog>& Log() const { return log_; }
-    void Fail(const std::string& operation, Failure failure = {}, int fromCall = 1, int count = 0);
+    StatementFileDialogScript& Script() { return SharedSettings(); }
     // How many dialogs the class has made.
-    LONG DialogsMade() const;
-
-private:
-    class Factory;
-    std::shared_ptr<CallLog> log_;
-    std::shared_ptr<StatementFileDialogScript> script_;
-    Factory* factory_;
-    DWORD cookie_ = 0;
-    HRESULT status_ = E_FAIL;
+    LONG DialogsMade() const { return ObjectsMade(); }
 };
 
 } // namespace hoststub
