@@ -30,8 +30,9 @@ struct ShownMessage {
 };
 
 // The machine-wide data folder the settings file lives under (created with the folder the host's
-// installation would make for it). Not every platform lets a host choose it: then false.
-bool SetDataFolder(const std::string& folder);
+// installation would make for it). Not every platform lets a host choose it: then false, and
+// `error` says why.
+bool SetDataFolder(const std::string& folder, std::string* error);
 
 // Makes the platform clock give this local date and time. Only the linux stand-in can: else false.
 bool SetToday(std::chrono::year_month_day day, int hour, int minute, int second);

@@ -27,11 +27,14 @@ void Retype(int field, const std::string& text) {
 
 } // namespace
 
-bool SetDataFolder(const std::string& folder) {
+bool SetDataFolder(const std::string& folder, std::string* error) {
     std::error_code failed;
     std::filesystem::create_directories(std::filesystem::path(folder) / "TARQ" / "Tarq EBanking", failed);
-    if (failed)
+    if (failed) {
+        if (error)
+            *error = "the folder cannot be made";
         return false;
+    }
     std::string absolute = std::filesystem::absolute(folder, failed).string();
     standin::SetCommonAppDataFolder(failed ? folder.c_str() : absolute.c_str());
     return true;

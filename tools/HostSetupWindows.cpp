@@ -1,11 +1,221 @@
 // The command-line host on Windows: the real platform, whose data folder and clock a host cannot
-// choose. Answering the real windows from the options is not available yet: an export there shows
-// the windows to the person at the keyboard.
+// choose, and its real windows, answered from the options by a user that this file plays.
+//
+// While an export runs, a thread timer ticks inside the modal loops of the component's windows (the
+// batch identification dialog, its message boxes, the save dialog), which dispatch it. On each tick
+// the user looks at the one window in front, the enabled dialog-class window of this thread (a
+// modal window disables its owner), and answers it: the batch dialog and the save dialog from the
+// options, a message box by reading it and pressing OK. The user does what the linux stand-in's
+// scripted user does for the same options, so that dorvnet behaves the same on both targets: the
+// fields are typed (their limits and styles apply), a refused answer is given up with Cancel, the
+// question "Do you wish to ignore these changes?" is answered Yes, and an existing file is not
+// replaced. Commands are posted, so each window has reacted before the next tick looks again (a
+// timer's message comes only when nothing else is waiting).
 #include "HostSetup.h"
+
+#include <commctrl.h>
+#include <dlgs.h>
+
+#include <memory>
 
 namespace dorvnet {
 
-bool SetDataFolder(const std::string&) {
+namespace {
+
+// The batch identification dialog's controls.
+constexpr int kServiceUserNumberField = 204;
+constexpr int kSerialField = 205;
+constexpr int kNarrativeField = 212;
+constexpr int kDatePicker = 210;
+
+// The save dialog's file name field: a combo box with its edit, or an edit (older layouts).
+constexpr int kFileNameCombo = cmb13;
+constexpr int kFileNameEdit = edt1;
+
+// The message box's text control.
+constexpr int kMessageBoxText = 0xFFFF;
+
+constexpr UINT kTickMs = 50;
+
+enum class WindowKind { BatchDialog, SaveDialog, MessageBox };
+
+struct User {
+    ExportAnswers answers;
+    std::string savePath; // full path
+    std::vector<ShownMessage> messages;
+    // How often the user has acted on the dialog of each kind in this export: each is shown once, so
+    // a dialog found in front again is still open after a refusal.
+    int batchDialogVisits = 0;
+    int saveDialogVisits = 0;
+    UINT_PTR timer = 0;
+    bool inTick = false;
+};
+
+thread_local std::unique_ptr<User> t_user;
+
+std::string ClassName(HWND window) {
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+std::string WindowText(HWND window) {
+    char text[4096] = {};
+    if (window)
+        GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+BOOL CALLBACK FindFront(HWND window, LPARAM found) {
+    if (!IsWindowVisible(window) || !IsWindowEnabled(window) || ClassName(window) != "#32770")
+        return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+// The dialog-class window of this thread that takes input now, if any.
+HWND FrontWindow() {
+    HWND found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindFront, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+WindowKind KindOf(HWND window) {
+    HWND picker = GetDlgItem(window, kDatePicker);
+    if (picker && ClassName(picker) == DATETIMEPICK_CLASSA && GetDlgItem(window, kSerialField))
+        return WindowKind::BatchDialog;
+    if (GetDlgItem(window, kFileNameCombo) || GetDlgItem(window, kFileNameEdit))
+        return WindowKind::SaveDialog;
+    return WindowKind::MessageBox;
+}
+
+bool HasButton(HWND window, int id) {
+    HWND button = GetDlgItem(window, id);
+    return button && IsWindowVisible(button);
+}
+
+void Press(HWND window, int id) {
+    PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(window, id)));
+}
+
+// Replaces a field's text as the user does: empty it, then type each character, so that the field's
+// limit, digits-only and capitals styles apply as to typing.
+void Retype(HWND dialog, int field, const std::string& text) {
+    HWND edit = GetDlgItem(dialog, field);
+    SetWindowTextA(edit, "");
+    SetFocus(edit);
+    for (char c : text)
+        SendMessageA(edit, WM_CHAR, static_cast<unsigned char>(c), 1);
+}
+
+// Picks a day in the date picker: it keeps its time of day and tells the dialog, as a pick does.
+void PickDate(HWND dialog, std::chrono::year_month_day day) {
+    HWND picker = GetDlgItem(dialog, kDatePicker);
+    SYSTEMTIME time = {};
+    SendMessageA(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time));
+    time.wYear = static_cast<WORD>(static_cast<int>(day.year()));
+    time.wMonth = static_cast<WORD>(static_cast<unsigned>(day.month()));
+    time.wDay = static_cast<WORD>(static_cast<unsigned>(day.day()));
+    time.wDayOfWeek = static_cast<WORD>(std::chrono::weekday(std::chrono::sys_days(day)).c_encoding());
+    SendMessageA(picker, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&time));
+
+    NMDATETIMECHANGE change = {};
+    change.nmhdr.hwndFrom = picker;
+    change.nmhdr.idFrom = kDatePicker;
+    change.nmhdr.code = DTN_DATETIMECHANGE;
+    change.dwFlags =
+        static_cast<DWORD>(SendMessageA(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&change.st)));
+    SendMessageA(dialog, WM_NOTIFY, kDatePicker, reinterpret_cast<LPARAM>(&change));
+}
+
+void AnswerBatchDialog(User& user, HWND dialog) {
+    const ExportAnswers& answers = user.answers;
+    ++user.batchDialogVisits;
+    if (user.batchDialogVisits > 2) {
+        // Still open after Cancel: the user closes it outright rather than wait for ever.
+        EndDialog(dialog, IDCANCEL);
+        return;
+    }
+    // Back in front after a refusal: the user gives up.
+    if (user.batchDialogVisits == 2 || answers.cancelDialog) {
+        Press(dialog, IDCANCEL);
+        return;
+    }
+    if (answers.serviceUserNumber)
+        Retype(dialog, kServiceUserNumberField, *answers.serviceUserNumber);
+    if (answers.serial)
+        Retype(dialog, kSerialField, *answers.serial);
+    if (answers.narrative)
+        Retype(dialog, kNarrativeField, *answers.narrative);
+    if (answers.processingDate)
+        PickDate(dialog, *answers.processingDate);
+    Press(dialog, IDOK);
+}
+
+void AnswerSaveDialog(User& user, HWND dialog) {
+    ++user.saveDialogVisits;
+    // Back in front after a message (a file not replaced, a folder that does not exist): cancel.
+    if (user.saveDialogVisits > 1 || user.answers.cancelChooser) {
+        Press(dialog, IDCANCEL);
+        return;
+    }
+    HWND combo = GetDlgItem(dialog, kFileNameCombo);
+    HWND field = combo && IsWindowVisible(combo) ? combo : GetDlgItem(dialog, kFileNameEdit);
+    SetWindowTextA(field, user.savePath.c_str());
+    Press(dialog, IDOK);
+}
+
+void AnswerMessageBox(User& user, HWND box) {
+    std::string caption = WindowText(box);
+    user.messages.push_back({caption, WindowText(GetDlgItem(box, kMessageBoxText))});
+    int answer = IDCANCEL;
+    if (caption == "Changes have been made" && HasButton(box, IDYES))
+        answer = IDYES;
+    else if (HasButton(box, IDOK))
+        answer = IDOK;
+    else if (HasButton(box, IDNO))
+        answer = IDNO;
+    if (HasButton(box, answer))
+        Press(box, answer);
+    else
+        EndDialog(box, answer);
+}
+
+void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    User* user = t_user.get();
+    if (!user || user->inTick)
+        return;
+    user->inTick = true;
+    if (HWND front = FrontWindow()) {
+        switch (KindOf(front)) {
+        case WindowKind::BatchDialog:
+            AnswerBatchDialog(*user, front);
+            break;
+        case WindowKind::SaveDialog:
+            AnswerSaveDialog(*user, front);
+            break;
+        case WindowKind::MessageBox:
+            AnswerMessageBox(*user, front);
+            break;
+        }
+    }
+    user->inTick = false;
+}
+
+std::string FullPath(const std::string& path) {
+    char full[MAX_PATH] = {};
+    DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+    return length > 0 && length < MAX_PATH ? std::string(full) : path;
+}
+
+} // namespace
+
+bool SetDataFolder(const std::string&, std::string* error) {
+    if (error)
+        *error =
+            "--data-dir chooses the settings folder on linux only; on Windows the settings file lives in "
+            "the machine-wide application data folder";
     return false;
 }
 
@@ -13,10 +223,16 @@ bool SetToday(std::chrono::year_month_day, int, int, int) {
     return false;
 }
 
-void PrepareExportAnswers(const ExportAnswers&) {}
+void PrepareExportAnswers(const ExportAnswers& answers) {
+    ResetHostSetup();
+    t_user = std::make_unique<User>();
+    t_user->answers = answers;
+    t_user->savePath = FullPath(answers.savePath);
+    t_user->timer = SetTimer(nullptr, 0, kTickMs, Tick);
+}
 
 std::vector<ShownMessage> MessagesShown() {
-    return {};
+    return t_user ? t_user->messages : std::vector<ShownMessage>();
 }
 
 bool UseRegistryFile(const std::string&, std::string* error) {
@@ -26,6 +242,12 @@ bool UseRegistryFile(const std::string&, std::string* error) {
     return false;
 }
 
-void ResetHostSetup() {}
+void ResetHostSetup() {
+    if (!t_user)
+        return;
+    if (t_user->timer)
+        KillTimer(nullptr, t_user->timer);
+    t_user.reset();
+}
 
 } // namespace dorvnet

@@ -252,8 +252,9 @@ int Export(const ComponentModule& module, CommandLine& line) {
         account = ParseAccount(line.Option("--account"));
     std::vector<BatchPayment> payments = ParseBatch(ReadWholeFile(batchFile), batchFile);
 
-    if (line.Has("--data-dir") && !SetDataFolder(line.Option("--data-dir")))
-        throw HostError("--data-dir " + line.Option("--data-dir") + ": the folder cannot be made");
+    std::string setupError;
+    if (line.Has("--data-dir") && !SetDataFolder(line.Option("--data-dir"), &setupError))
+        throw HostError("--data-dir " + line.Option("--data-dir") + ": " + setupError);
     if (line.Has("--today")) {
         std::chrono::year_month_day day;
         int hour, minute, second;
