@@ -67,6 +67,15 @@ struct Key {
         }
         return nullptr;
     }
+
+    // A new subkey of this key, held by it.
+    std::shared_ptr<Key> AddSubkey(std::string_view subkeyName) {
+        auto made = std::make_shared<Key>();
+        made->name = std::string(subkeyName);
+        made->parent = this;
+        subkeys.emplace(made->name, made);
+        return made;
+    }
 };
 
 // An open handle: the key and the access it was opened with.
@@ -382,13 +391,8 @@ bool Load(const std::string& path, std::shared_ptr<Key> (&roots)[kRootCount], st
                 if (name.empty())
                     return fail("empty key name");
                 auto found = current->subkeys.find(name);
-                if (found == current->subkeys.end()) {
-                    auto made = std::make_shared<Key>();
-                    made->name = std::string(name);
-                    made->parent = current;
-                    found = current->subkeys.emplace(made->name, made).first;
-                }
-                current = found->second.get();
+                current =
+                    found != current->subkeys.end() ? found->second.get() : current->AddSubkey(name).get();
                 keyPath.remove_prefix(next == std::string_view::npos ? keyPath.size() : next + 1);
             }
             continue;
@@ -453,6 +457,56 @@ HKEY NewHandle(std::shared_ptr<Key> key, REGSAM access) {
     auto* open = new OpenKey{std::move(key), access};
     State().handles.insert(open);
     return reinterpret_cast<HKEY>(open);
+}
+
+// Where a subkey path from a handle starts: the handle's key and access, and the path's names.
+// ERROR_INVALID_HANDLE for a handle that is not open, ERROR_BAD_PATHNAME for a malformed path,
+// ERROR_KEY_DELETED when the handle's key has been deleted, in that order.
+LONG StartPath(HKEY handle, LPCSTR subKey, OpenKey& start, std::vector<std::string_view>& names) {
+    OpenKey predefined;
+    const OpenKey* open = Resolve(handle, predefined);
+    if (!open)
+        return ERROR_INVALID_HANDLE;
+    if (LONG status = SplitPath(subKey, names))
+        return status;
+    if (open->key->deleted)
+        return ERROR_KEY_DELETED;
+    start = *open;
+    return ERROR_SUCCESS;
+}
+
+// The existing key a subkey path from a handle names; ERROR_FILE_NOT_FOUND when a key on the way
+// does not exist, or the failures of StartPath.
+LONG FindPath(HKEY handle, LPCSTR subKey, std::shared_ptr<Key>& key) {
+    OpenKey start;
+    std::vector<std::string_view> names;
+    if (LONG status = StartPath(handle, subKey, start, names))
+        return status;
+    key = start.key;
+    for (std::string_view name : names) {
+        auto found = key->subkeys.find(name);
+        if (found == key->subkeys.end())
+            return ERROR_FILE_NOT_FOUND;
+        key = found->second;
+    }
+    return ERROR_SUCCESS;
+}
+
+// The key of a handle for an operation that needs `right`: ERROR_INVALID_HANDLE for a handle that
+// is not open, ERROR_KEY_DELETED when its key has been deleted, ERROR_ACCESS_DENIED when it was
+// opened without the right, in that order.
+LONG KeyWithRight(HKEY handle, REGSAM right, Key*& key) {
+    OpenKey predefined;
+    const OpenKey* open = Resolve(handle, predefined);
+    if (!open)
+        return ERROR_INVALID_HANDLE;
+    if (open->key->deleted)
+        return ERROR_KEY_DELETED;
+    if (!(open->access & right))
+        return ERROR_ACCESS_DENIED;
+    // Predefined roots are held by the registry, other keys by their open handle.
+    key = open->key.get();
+    return ERROR_SUCCESS;
 }
 
 // The value's data into the caller's buffer, as RegQueryValueExA hands it out.
@@ -532,18 +586,13 @@ LSTATUS WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD d
     *phkResult = nullptr;
     if (dwOptions != REG_OPTION_NON_VOLATILE)
         return ERROR_INVALID_PARAMETER;
-    OpenKey predefined;
-    const OpenKey* start = Resolve(hKey, predefined);
-    if (!start)
-        return ERROR_INVALID_HANDLE;
+    OpenKey start;
     std::vector<std::string_view> names;
-    if (LONG status = SplitPath(lpSubKey, names))
+    if (LONG status = StartPath(hKey, lpSubKey, start, names))
         return status;
-    std::shared_ptr<Key> key = start->key;
-    if (key->deleted)
-        return ERROR_KEY_DELETED;
+    std::shared_ptr<Key> key = start.key;
     bool created = false;
-    bool mayCreate = (start->access & KEY_CREATE_SUB_KEY) != 0;
+    bool mayCreate = (start.access & KEY_CREATE_SUB_KEY) != 0;
     for (std::string_view name : names) {
         auto found = key->subkeys.find(name);
         if (found != key->subkeys.end()) {
@@ -555,11 +604,7 @@ LSTATUS WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD d
         std::string path = FullPath(*key) + "\\" + std::string(name);
         if (LONG failure = PlannedFailure(path))
             return failure;
-        auto made = std::make_shared<Key>();
-        made->name = std::string(name);
-        made->parent = key.get();
-        key->subkeys.emplace(made->name, made);
-        key = made;
+        key = key->AddSubkey(name);
         created = true;
     }
     LONG saved = created ? Save() : ERROR_SUCCESS;
@@ -576,22 +621,9 @@ LSTATUS WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesire
         return ERROR_INVALID_PARAMETER;
     std::lock_guard<std::mutex> lock(g_lock);
     *phkResult = nullptr;
-    OpenKey predefined;
-    const OpenKey* start = Resolve(hKey, predefined);
-    if (!start)
-        return ERROR_INVALID_HANDLE;
-    std::vector<std::string_view> names;
-    if (LONG status = SplitPath(lpSubKey, names))
+    std::shared_ptr<Key> key;
+    if (LONG status = FindPath(hKey, lpSubKey, key))
         return status;
-    std::shared_ptr<Key> key = start->key;
-    if (key->deleted)
-        return ERROR_KEY_DELETED;
-    for (std::string_view name : names) {
-        auto found = key->subkeys.find(name);
-        if (found == key->subkeys.end())
-            return ERROR_FILE_NOT_FOUND;
-        key = found->second;
-    }
     *phkResult = NewHandle(key, samDesired);
     return ERROR_SUCCESS;
 }
@@ -614,22 +646,9 @@ LSTATUS WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
     if (!lpSubKey)
         return ERROR_INVALID_PARAMETER;
     std::lock_guard<std::mutex> lock(g_lock);
-    OpenKey predefined;
-    const OpenKey* start = Resolve(hKey, predefined);
-    if (!start)
-        return ERROR_INVALID_HANDLE;
-    std::vector<std::string_view> names;
-    if (LONG status = SplitPath(lpSubKey, names))
+    std::shared_ptr<Key> key;
+    if (LONG status = FindPath(hKey, lpSubKey, key))
         return status;
-    std::shared_ptr<Key> key = start->key;
-    if (key->deleted)
-        return ERROR_KEY_DELETED;
-    for (std::string_view name : names) {
-        auto found = key->subkeys.find(name);
-        if (found == key->subkeys.end())
-            return ERROR_FILE_NOT_FOUND;
-        key = found->second;
-    }
     Key* parent = key->parent;
     if (!parent || !key->subkeys.empty())
         return ERROR_ACCESS_DENIED;
@@ -643,15 +662,10 @@ LSTATUS WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
 
 LSTATUS WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
     std::lock_guard<std::mutex> lock(g_lock);
-    OpenKey predefined;
-    const OpenKey* open = Resolve(hKey, predefined);
-    if (!open)
-        return ERROR_INVALID_HANDLE;
-    Key& key = *open->key;
-    if (key.deleted)
-        return ERROR_KEY_DELETED;
-    if (!(open->access & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
+    Key* opened = nullptr;
+    if (LONG status = KeyWithRight(hKey, KEY_SET_VALUE, opened))
+        return status;
+    Key& key = *opened;
     std::string_view name = lpValueName ? lpValueName : "";
     Value* value = key.FindValue(name);
     if (!value)
@@ -667,15 +681,10 @@ LSTATUS WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType
     if (!lpData && cbData)
         return ERROR_INVALID_PARAMETER;
     std::lock_guard<std::mutex> lock(g_lock);
-    OpenKey predefined;
-    const OpenKey* open = Resolve(hKey, predefined);
-    if (!open)
-        return ERROR_INVALID_HANDLE;
-    Key& key = *open->key;
-    if (key.deleted)
-        return ERROR_KEY_DELETED;
-    if (!(open->access & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
+    Key* opened = nullptr;
+    if (LONG status = KeyWithRight(hKey, KEY_SET_VALUE, opened))
+        return status;
+    Key& key = *opened;
     if (LONG failure = PlannedFailure(FullPath(key)))
         return failure;
     std::string_view name = lpValueName ? lpValueName : "";
@@ -694,15 +703,10 @@ LSTATUS WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserve
     if (lpReserved)
         return ERROR_INVALID_PARAMETER;
     std::lock_guard<std::mutex> lock(g_lock);
-    OpenKey predefined;
-    const OpenKey* open = Resolve(hKey, predefined);
-    if (!open)
-        return ERROR_INVALID_HANDLE;
-    Key& key = *open->key;
-    if (key.deleted)
-        return ERROR_KEY_DELETED;
-    if (!(open->access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
+    Key* opened = nullptr;
+    if (LONG status = KeyWithRight(hKey, KEY_QUERY_VALUE, opened))
+        return status;
+    Key& key = *opened;
     const Value* value = key.FindValue(lpValueName ? lpValueName : "");
     if (!value)
         return ERROR_FILE_NOT_FOUND;
@@ -714,15 +718,10 @@ LSTATUS WINAPI RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpc
     if (lpReserved)
         return ERROR_INVALID_PARAMETER;
     std::lock_guard<std::mutex> lock(g_lock);
-    OpenKey predefined;
-    const OpenKey* open = Resolve(hKey, predefined);
-    if (!open)
-        return ERROR_INVALID_HANDLE;
-    Key& key = *open->key;
-    if (key.deleted)
-        return ERROR_KEY_DELETED;
-    if (!(open->access & KEY_ENUMERATE_SUB_KEYS))
-        return ERROR_ACCESS_DENIED;
+    Key* opened = nullptr;
+    if (LONG status = KeyWithRight(hKey, KEY_ENUMERATE_SUB_KEYS, opened))
+        return status;
+    Key& key = *opened;
     if (dwIndex >= key.subkeys.size())
         return ERROR_NO_MORE_ITEMS;
     auto entry = key.subkeys.begin();
@@ -743,15 +742,10 @@ LSTATUS WINAPI RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWOR
     if (lpReserved)
         return ERROR_INVALID_PARAMETER;
     std::lock_guard<std::mutex> lock(g_lock);
-    OpenKey predefined;
-    const OpenKey* open = Resolve(hKey, predefined);
-    if (!open)
-        return ERROR_INVALID_HANDLE;
-    Key& key = *open->key;
-    if (key.deleted)
-        return ERROR_KEY_DELETED;
-    if (!(open->access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
+    Key* opened = nullptr;
+    if (LONG status = KeyWithRight(hKey, KEY_QUERY_VALUE, opened))
+        return status;
+    Key& key = *opened;
     if (dwIndex >= key.values.size())
         return ERROR_NO_MORE_ITEMS;
     const Value& value = key.values[dwIndex];
