@@ -6,24 +6,11 @@
 #include <string_view>
 
 #include "module_resources.h"
+#include "text_case.h"
 
 namespace {
 
-bool SameNoCase(std::string_view left, std::string_view right) {
-    if (left.size() != right.size())
-        return false;
-    for (size_t i = 0; i < left.size(); ++i) {
-        char a = left[i];
-        char b = right[i];
-        if (a >= 'a' && a <= 'z')
-            a = static_cast<char>(a - 'a' + 'A');
-        if (b >= 'a' && b <= 'z')
-            b = static_cast<char>(b - 'a' + 'A');
-        if (a != b)
-            return false;
-    }
-    return true;
-}
+using standin::SameNoCase;
 
 // Whether a resource type or name given as a number (MAKEINTRESOURCE) or a text is `id` or `text`.
 bool Names(LPCSTR given, WORD id, const char* text) {

@@ -19,6 +19,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "text_case.h"
+
 namespace {
 
 // Reads and writes of the process run one at a time, so that two writes never interleave.
@@ -42,21 +44,7 @@ std::string_view Trimmed(std::string_view text) {
     return text;
 }
 
-bool SameNoCase(std::string_view left, std::string_view right) {
-    if (left.size() != right.size())
-        return false;
-    for (size_t i = 0; i < left.size(); ++i) {
-        char a = left[i];
-        char b = right[i];
-        if (a >= 'A' && a <= 'Z')
-            a = static_cast<char>(a - 'A' + 'a');
-        if (b >= 'A' && b <= 'Z')
-            b = static_cast<char>(b - 'A' + 'a');
-        if (a != b)
-            return false;
-    }
-    return true;
-}
+using standin::SameNoCase;
 
 // The section name of a header line "[name]", or nothing for any other line.
 std::optional<std::string_view> SectionOf(const Line& line) {

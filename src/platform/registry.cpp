@@ -15,21 +15,12 @@
 #include <string_view>
 #include <vector>
 
+#include "text_case.h"
+
 namespace {
 
-char Upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool SameNoCase(std::string_view left, std::string_view right) {
-    if (left.size() != right.size())
-        return false;
-    for (size_t i = 0; i < left.size(); ++i) {
-        if (Upper(left[i]) != Upper(right[i]))
-            return false;
-    }
-    return true;
-}
+using standin::SameNoCase;
+using standin::Upper;
 
 // Orders names as the registry enumerates them: alphabetically without regard to case.
 struct NoCaseLess {
