@@ -34,8 +34,10 @@ inline std::optional<std::string> KeyText(HKEY root, const std::string& path, co
     return std::string(text);
 }
 
-// The names of the key's subkeys, in the registry's order; empty for a missing key.
-inline std::vector<std::string> Subkeys(HKEY root, const std::string& path) {
+// The names an enumeration of the registry (RegEnumKeyExA, RegEnumValueA) gives for the key, in
+// its order; empty for a missing key.
+template <class Enumeration>
+std::vector<std::string> EnumeratedNames(HKEY root, const std::string& path, Enumeration enumerate) {
     std::vector<std::string> names;
     HKEY key = nullptr;
     if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
@@ -43,7 +45,7 @@ inline std::vector<std::string> Subkeys(HKEY root, const std::string& path) {
     for (DWORD index = 0;; ++index) {
         char name[256];
         DWORD length = sizeof name;
-        if (RegEnumKeyExA(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        if (enumerate(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
             break;
         names.push_back(name);
     }
@@ -51,21 +53,14 @@ inline std::vector<std::string> Subkeys(HKEY root, const std::string& path) {
     return names;
 }
 
+// The names of the key's subkeys, in the registry's order; empty for a missing key.
+inline std::vector<std::string> Subkeys(HKEY root, const std::string& path) {
+    return EnumeratedNames(root, path, RegEnumKeyExA);
+}
+
 // The names of the key's values ("" for the default value).
 inline std::vector<std::string> ValueNames(HKEY root, const std::string& path) {
-    std::vector<std::string> names;
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return names;
-    for (DWORD index = 0;; ++index) {
-        char name[256];
-        DWORD length = sizeof name;
-        if (RegEnumValueA(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
-        names.push_back(name);
-    }
-    RegCloseKey(key);
-    return names;
+    return EnumeratedNames(root, path, RegEnumValueA);
 }
 
 inline void DeleteTree(HKEY root, const std::string& path) {
