@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ make pkg-config python3
     libgtest-dev googletest libbenchmark-dev
-    clang llvm valgrind
+    clang llvm libclang-rt-14-dev valgrind
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools
     libwine-dev wine wine64 wine32:i386 xvfb xauth
 )
