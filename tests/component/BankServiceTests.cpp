@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ComTestHelpers.h"
+#include "OuterObject.h"
 #include "component/BankPaymentService.h"
 #include "component/BankStatementService.h"
 #include "component/ModuleState.h"
@@ -222,29 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Services, BankService, ::testing::Values(kPayment, kSta
                              return std::string(info.param.kind);
                          });
 
-// An outer object that aggregates one service: it hands out the service's interfaces and counts
-// every reference the service sends to it.
-class Outer : public IUnknown {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        asked.push_back(iid);
-        if (!out)
-            return E_POINTER;
-        *out = nullptr;
-        if (IsEqualIID(iid, IID_IUnknown)) {
-            *out = static_cast<IUnknown*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return inner ? inner->QueryInterface(iid, out) : E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++refs); }
-    ULONG STDMETHODCALLTYPE Release() override { return static_cast<ULONG>(--refs); }
-
-    LONG refs = 1;
-    IUnknown* inner = nullptr;
-    std::vector<IID> asked;
-};
+using componenttest::OuterObject;
 
 class Aggregation : public ::testing::Test {
 protected:
@@ -253,7 +232,7 @@ protected:
 };
 
 TEST_F(Aggregation, ServiceInterfacesDelegateToTheOuterObject) {
-    Outer outer;
+    OuterObject outer;
     ASSERT_HR(S_OK, ComObject<CBankPaymentService>::CreateInstance(&outer, IID_IUnknown,
                                                                    reinterpret_cast<void**>(&outer.inner)));
     ASSERT_NE(nullptr, outer.inner);

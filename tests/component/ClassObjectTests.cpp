@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ComTestHelpers.h"
+#include "OuterObject.h"
 #include "component/ClassObjects.h"
 #include "component/ModuleState.h"
 
@@ -39,26 +40,7 @@ IClassFactory* ClassObject(REFCLSID clsid) {
     return factory;
 }
 
-// An outer object: answers IUnknown itself and counts the references its inner object sends it.
-class Outer : public IUnknown {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out)
-            return E_POINTER;
-        *out = nullptr;
-        if (IsEqualIID(iid, IID_IUnknown)) {
-            *out = static_cast<IUnknown*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return inner ? inner->QueryInterface(iid, out) : E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++refs); }
-    ULONG STDMETHODCALLTYPE Release() override { return static_cast<ULONG>(--refs); }
-
-    LONG refs = 1;
-    IUnknown* inner = nullptr;
-};
+using componenttest::OuterObject;
 
 class ClassObjects : public ::testing::TestWithParam<ComponentClass> {
 protected:
@@ -112,7 +94,7 @@ TEST_P(ClassObjects, MakesPlainInstancesOfItsClass) {
 TEST_P(ClassObjects, AggregationGivesOnlyTheInnerUnknown) {
     IClassFactory* factory = ClassObject(*GetParam().clsid);
     ASSERT_NE(nullptr, factory);
-    Outer outer;
+    OuterObject outer;
     for (const IID* iid : {&IID_IDispatch, GetParam().componentIid, GetParam().hostIid}) {
         void* out = &out;
         EXPECT_HR(Hr(0x80040110), factory->CreateInstance(&outer, *iid, &out));
