@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DialogMessages.h"
 #include "batchdialog/Calendar.h"
 #include "resources/resource.h"
 #include "standin/scripted_user.h"
@@ -19,28 +20,7 @@ namespace {
 namespace su = standin::scripted_user;
 using namespace std::chrono;
 
-// The messages, as the user reads them.
-constexpr char kNotAfterToday[] =
-    "The system date is used as the creation date for this payment file.\r\nThe "
-    "processing date you specify for payments MUST be after the current system date.";
-constexpr char kHolidaySentence[] =
-    "The date you specified falls on a Bank holiday. Try advancing the date \r\n";
-constexpr char kWeekendSentence[] = "The date you specified falls on a weekend. Try advancing the date \r\n";
-constexpr char kTooFar[] =
-    "The processing date specified is too far in the future.\rProcessing dates can be at most "
-    "39 days after today's date.";
-constexpr char kOwnerId[] =
-    "The User/Owner ID supplied is invalid.\rIf you have an ID, it MUST be 6 digits in "
-    "length.\rIf you do not have an ID, please leave this field empty.";
-constexpr char kSerialCharacters[] =
-    "The Serial No can only contain A-Z and digits 0-9.\rPlease enter a revised Serial No and then retry.";
-constexpr char kSerialBlank[] =
-    "The Serial No cannot be blank.\rPlease enter a revised Serial No and then retry.";
-constexpr char kSerialZero[] =
-    "The Serial No cannot be zero.\rPlease enter a revised Serial No and then retry.";
-constexpr char kNarrative[] =
-    "The User Narrative can only contain A-Z, digits 0-9, space, '.', '-', '/' and "
-    "'&'.\rPlease enter a revised User Narrative - or leave this field blank - and then retry.";
+using namespace batchdialogtest;
 
 SYSTEMTIME g_now;
 void FixedClock(SYSTEMTIME* localTime) {
@@ -128,15 +108,6 @@ private:
     CalendarClock previousClock_ = nullptr;
 };
 
-// Every message the dialog showed was a box of its own, with the given caption, text, buttons and
-// icon, in this order.
-struct ExpectedBox {
-    const char* caption;
-    std::string text;
-    UINT buttons = MB_OK;
-    UINT icon = MB_ICONWARNING;
-};
-
 void ExpectBoxes(const std::vector<ExpectedBox>& expected, const std::string& context = "") {
     const std::vector<su::ShownMessageBox> shown = su::MessageBoxes();
     const std::vector<su::ShownDialog> dialogs = su::Dialogs();
@@ -151,9 +122,6 @@ void ExpectBoxes(const std::vector<ExpectedBox>& expected, const std::string& co
             << context << " box " << i << " is owned by the dialog";
     }
 }
-
-const ExpectedBox kChangesQuestion = {"Changes have been made", "Do you wish to ignore these changes?",
-                                      MB_YESNO, MB_ICONQUESTION};
 
 TEST_F(PayInfoDialogTest, OpensFromTemplate1000OwnedByTheActiveWindow) {
     su::PressCancel();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "DesktopUser.h"
+#include "DialogMessages.h"
 #include "Screenshot.h"
 #include "batchdialog/Calendar.h"
 #include "resources/resource.h"
@@ -23,28 +24,7 @@ namespace {
 using namespace std::chrono;
 using desktop::User;
 
-// The messages, as the user reads them.
-constexpr char kNotAfterToday[] =
-    "The system date is used as the creation date for this payment file.\r\nThe "
-    "processing date you specify for payments MUST be after the current system date.";
-constexpr char kHolidaySentence[] =
-    "The date you specified falls on a Bank holiday. Try advancing the date \r\n";
-constexpr char kWeekendSentence[] = "The date you specified falls on a weekend. Try advancing the date \r\n";
-constexpr char kTooFar[] =
-    "The processing date specified is too far in the future.\rProcessing dates can be at most "
-    "39 days after today's date.";
-constexpr char kOwnerId[] =
-    "The User/Owner ID supplied is invalid.\rIf you have an ID, it MUST be 6 digits in "
-    "length.\rIf you do not have an ID, please leave this field empty.";
-constexpr char kSerialCharacters[] =
-    "The Serial No can only contain A-Z and digits 0-9.\rPlease enter a revised Serial No and then retry.";
-constexpr char kSerialBlank[] =
-    "The Serial No cannot be blank.\rPlease enter a revised Serial No and then retry.";
-constexpr char kSerialZero[] =
-    "The Serial No cannot be zero.\rPlease enter a revised Serial No and then retry.";
-constexpr char kNarrative[] =
-    "The User Narrative can only contain A-Z, digits 0-9, space, '.', '-', '/' and "
-    "'&'.\rPlease enter a revised User Narrative - or leave this field blank - and then retry.";
+using namespace batchdialogtest;
 
 // What DoModal gives when the test had to close the dialog itself.
 constexpr INT_PTR kAbandoned = 0x7AB;
@@ -201,16 +181,6 @@ void LookWhenOpened(User& user, Opened& opened) {
         opened.pickerText = desktop::WindowText(picker);
     });
 }
-
-struct ExpectedBox {
-    const char* caption;
-    std::string text;
-    UINT buttons = MB_OK;
-    UINT icon = MB_ICONWARNING;
-};
-
-const ExpectedBox kChangesQuestion = {"Changes have been made", "Do you wish to ignore these changes?",
-                                      MB_YESNO, MB_ICONQUESTION};
 
 // Every message box was owned by the dialog and said exactly this, in this order.
 void ExpectBoxes(const User& user, const std::vector<ExpectedBox>& expected) {
