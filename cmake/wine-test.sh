@@ -1,15 +1,22 @@
 #!/bin/sh
 # Runs one GoogleTest program under Wine in the build tree's private prefix: headless, or, for a
 # program that shows windows (--windowed), on Wine's virtual desktop on an X server of its own.
-# usage: wine-test.sh [--windowed] <wine loader> <prefix> <program> [arguments]
+# usage: wine-test.sh [--windowed] [--marker LINE] <wine loader> <prefix> <program> [arguments]
 # Passes only when the program exits 0 and its closing line is GoogleTest's PASSED line: Wine can
-# exit 0 after a crash, and a crashing test must never count as passed.
+# exit 0 after a crash, and a crashing test must never count as passed. --marker: the program is no
+# GoogleTest program (a script host's run, or a script that runs programs under Wine, given `bash`
+# as its loader); it passes only when it exits 0 and its last line is LINE, which it prints only
+# when every check passed (Wine's script host exits 0 after a script error too).
 set -u
 windowed=0
-if [ "${1-}" = "--windowed" ]; then
-    windowed=1
-    shift
-fi
+marker=
+while :; do
+    case "${1-}" in
+    --windowed) windowed=1; shift ;;
+    --marker) marker=$2; shift 2 ;;
+    *) break ;;
+    esac
+done
 loader=$1 prefix=$2 program=$3
 shift 3
 
@@ -74,6 +81,11 @@ tr -d '\r' <"$out"
 last=$(tr -d '\r' <"$out" | grep -v '^[[:space:]]*$' | tail -n 1)
 if [ "$rc" -ne 0 ]; then
     echo "wine-test: $program exited with status $rc" >&2
+    exit 1
+fi
+if [ -n "$marker" ]; then
+    [ "$last" = "$marker" ] && exit 0
+    echo "wine-test: $program did not end with \"$marker\" (last line: $last)" >&2
     exit 1
 fi
 # GoogleTest closes with its PASSED line, followed only by the list of skipped tests if any.
