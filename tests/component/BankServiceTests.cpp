@@ -178,7 +178,13 @@ TEST_P(BankService, LateBindingNeedsTheRegisteredTypeLibrary) {
     EXPECT_EQ(1u, count);
     EXPECT_HR(E_POINTER, service_->GetTypeInfoCount(nullptr));
 
-    // The test process does not register the component's type library.
+    // The component's type library is not registered: this program does not register it, and the
+    // programs that do take turns with this one for the registry and remove it again.
+    BSTR registered = nullptr;
+    HRESULT query = QueryPathOfRegTypeLib(LIBID_TARQDORVNETLib, 1, 0, 0x0409, &registered);
+    std::string path = SUCCEEDED(query) && registered ? hoststub::Narrow(registered) : std::string();
+    SysFreeString(registered);
+    ASSERT_TRUE(FAILED(query)) << "the component's type library is registered, for " << path;
     const HRESULT notRegistered = Hr(0x8002801D);
     ITypeInfo* info = reinterpret_cast<ITypeInfo*>(&count);
     EXPECT_HR(notRegistered, service_->GetTypeInfo(0, 0, &info));
