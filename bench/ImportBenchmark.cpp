@@ -1,18 +1,29 @@
-// How fast a statement file is imported: 100,000 lines of 56 columns, 20 of them located, imported
-// through the statement service's interface into stand-in host objects (the configuration service,
-// the file dialog, the bank account and the reconciliation target, which log every call), next to
-// reading the same file line by line without parsing it.
+// How fast a statement file is imported, next to the floor that no import can go below.
+//
+// The statement files have 56 columns, every one filled and some quoted (with commas inside the
+// quotes); 20 of them are located; every second line belongs to the host's account. The component's
+// case imports a file through the statement service's interface into stand-in host objects (the
+// configuration service, the file dialog, the bank account and the reconciliation target). The
+// floor reads the same file line by line into the same 2049-byte buffer and makes the posting calls
+// for the account's lines: BeginImport and SetBalance, then per line AddTransaction and the six
+// setters with the values and texts the import passes (each text handed over in a new BSTR made
+// from wide text ready beforehand). The target logs quietly (a count and a digest of the calls) and
+// keeps nothing of what it receives; each run checks that the floor's calls and arguments are the
+// import's, call for call.
 #include <TarqDORVNet.h>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <standin/debug_output.h>
+
+#include "BenchSupport.h"
 #include "component/BankStatementService.h"
 #include "component/ObjectLifecycle.h"
 #include "hoststub/BankAccountStub.h"
@@ -20,11 +31,14 @@
 #include "hoststub/StatementFileDialogStub.h"
 #include "hoststub/StatementStubs.h"
 
+namespace bench {
+
 namespace {
 
-constexpr int kLines = 100000;
-// One line in this many belongs to another account and is not posted.
-constexpr int kOtherAccountEvery = 10;
+using hoststub::CallLog;
+using hoststub::OleString;
+
+constexpr int kLineCounts[] = {100, 10000, 100000};
 
 const char* const kHeadings[] = {
     "UNIQUE_ID",  "ASOFDATE",   "ASOFTIME",   "INTRAEND",   "CCYCODE",    "CCYCODETYP", "ACCOUNTTYPE",
@@ -37,113 +51,274 @@ const char* const kHeadings[] = {
     "TEXTLINE9",  "TEXTLINE10", "TEXTLINE11", "TEXTLINE12", "TEXTLINE13", "HOLDAMT",    "TFLAG"};
 static_assert(std::size(kHeadings) == 56);
 
+// Every second line belongs to another account and is not posted.
+bool OfTheAccount(int n) {
+    return n % 2 != 0;
+}
+
 // A line as the bank's service writes them: every column filled, some values quoted.
 std::string StatementLine(int n) {
     char line[2048];
-    bool other = n % kOtherAccountEvery == 0;
     std::snprintf(line, sizeof line,
                   "%d,31/05/2010,0.5,0,GBP,ISO,CURRENT,%s,401234,INST,CHIPS,ROUTE,\"Smith, J\",401234,"
                   "31/05/2010,1000.00,900.00,800.00,700.00,0,0,0,0,0,0,0,12345.67,%d,0,2345.67,%d,0,0,0,0,0,"
                   "CHQ,2010-05-31,0.25,31/05/2010,%s,REF%06d,\"  Payment, ref %d\",Line three,,Line five,,,,,"
                   ",,,\"Last line\",0.00,Y",
-                  n, other ? "99999911111111" : "40123412345678", n % 50, n % 70,
+                  n, OfTheAccount(n) ? "40123412345678" : "99999911111111", n % 50, n % 70,
                   n % 3 == 0 ? "\"1,234.56\"" : "-12.50", n, n);
     return line;
 }
 
-std::string g_statementPath;
-
-void WriteStatementFile() {
-    g_statementPath = (std::filesystem::temp_directory_path() / "dorvnet-bench-statement.csv").string();
-    std::ofstream out(g_statementPath, std::ios::binary | std::ios::trunc);
-    for (size_t i = 0; i < std::size(kHeadings); ++i)
-        out << (i ? "," : "") << kHeadings[i];
-    out << "\r\n";
-    for (int n = 1; n <= kLines; ++n)
-        out << StatementLine(n) << "\r\n";
-}
-
-int ExpectedPostings() {
-    return kLines - kLines / kOtherAccountEvery;
-}
-
-void BM_ImportStatement(benchmark::State& state) {
-    auto log = std::make_shared<hoststub::CallLog>();
-    hoststub::ConfigurationRegistration configuration(log);
-    hoststub::StatementFileDialogRegistration dialog(log);
-    if (FAILED(configuration.Status()) || FAILED(dialog.Status())) {
-        state.SkipWithError("the stand-in host classes could not be registered");
-        return;
-    }
-    dialog.Script().fileName = hoststub::OleString(g_statementPath.begin(), g_statementPath.end());
-    auto* account = new hoststub::BankAccountStub(log, hoststub::OleString(u"40-12-34"),
-                                                  hoststub::OleString(u"12345678"));
-    account->AddRef();
+// The host around the import, shared by every case, and per line count the file with what its
+// import posts.
+struct ImportHost {
+    std::shared_ptr<CallLog> hostLog = std::make_shared<CallLog>(CallLog::Kind::Quiet);
+    std::unique_ptr<hoststub::ConfigurationRegistration> configuration;
+    std::unique_ptr<hoststub::StatementFileDialogRegistration> dialog;
+    hoststub::BankAccountStub* account = nullptr;
     IBankStatementService* service = nullptr;
-    if (FAILED(ComObject<CBankStatementService>::CreateInstance(nullptr, IID_IBankStatementService,
-                                                                reinterpret_cast<void**>(&service)))) {
-        state.SkipWithError("the statement service could not be made");
-        account->Release();
-        return;
+
+    struct File {
+        std::string path;
+        std::vector<hoststub::PostedTransaction> posted;
+        size_t expectedCalls = 0;
+        std::uint64_t expectedDigest = 0;
+    };
+    std::map<int, File> files;
+    std::string failure;
+
+    ImportHost() {
+        configuration = std::make_unique<hoststub::ConfigurationRegistration>(hostLog);
+        dialog = std::make_unique<hoststub::StatementFileDialogRegistration>(hostLog);
+        account = new hoststub::BankAccountStub(hostLog, OleString(u"40-12-34"), OleString(u"12345678"));
+        account->AddRef();
+        if (FAILED(configuration->Status()) || FAILED(dialog->Status()) ||
+            FAILED(ComObject<CBankStatementService>::CreateInstance(nullptr, IID_IBankStatementService,
+                                                                    reinterpret_cast<void**>(&service))))
+            failure = "the statement service or the stand-in host classes could not be made";
     }
 
-    for (auto _ : state) {
-        state.PauseTiming();
-        log->Clear();
+    ~ImportHost() {
+        if (service)
+            service->Release();
+        account->Release();
+        dialog.reset();
+        configuration.reset();
+        for (const auto& [lines, file] : files)
+            std::remove(file.path.c_str());
+    }
+
+    // Imports `file` into `target`; empty when the import posted the account's lines.
+    std::string RunImport(const File& file, hoststub::BankStatementStub* target, size_t expectedPostings) {
+        dialog->Script().fileName = OleString(file.path.begin(), file.path.end());
+        HRESULT result = service->ImportStatement(account, target);
+        if (result != S_OK)
+            return "the import failed with " + std::to_string(result);
+        if (target->TransactionsAdded() != expectedPostings)
+            return "the import did not post the account's lines";
+        return {};
+    }
+
+    const File* FileOf(int lines) {
+        auto found = files.find(lines);
+        if (found != files.end())
+            return &found->second;
+        File& made = files[lines];
+        made.path = (WorkFolder() / ("statement-" + std::to_string(lines) + ".csv")).string();
+        {
+            std::ofstream out(made.path, std::ios::binary | std::ios::trunc);
+            for (size_t i = 0; i < std::size(kHeadings); ++i)
+                out << (i ? "," : "") << kHeadings[i];
+            out << "\r\n";
+            for (int n = 1; n <= lines; ++n)
+                out << StatementLine(n) << "\r\n";
+        }
+        // One import first, into a target that keeps what it receives: the floor posts the same.
+        auto log = std::make_shared<CallLog>(CallLog::Kind::Quiet);
         auto* target = new hoststub::BankStatementStub(log);
         target->AddRef();
+        std::string problem = RunImport(made, target, static_cast<size_t>((lines + 1) / 2));
+        made.posted = target->Posted();
+        made.expectedCalls = log->CallCount();
+        made.expectedDigest = log->Digest();
+        target->Release();
+        if (!problem.empty()) {
+            failure = problem;
+            return nullptr;
+        }
+        return &made;
+    }
+};
+
+std::unique_ptr<ImportHost> g_host;
+
+ImportHost& Host() {
+    if (!g_host)
+        g_host = std::make_unique<ImportHost>();
+    return *g_host;
+}
+
+// A quiet target that keeps nothing, so that neither its log nor its memory grows with the lines.
+hoststub::BankStatementStub* QuietTarget(const std::shared_ptr<CallLog>& log) {
+    auto* target = new hoststub::BankStatementStub(log);
+    target->SetKeepsPosted(false);
+    target->AddRef();
+    return target;
+}
+
+void ImportStatement(benchmark::State& state) {
+    ImportHost& host = Host();
+    const int lines = static_cast<int>(state.range(0));
+    const ImportHost::File* file = host.failure.empty() ? host.FileOf(lines) : nullptr;
+    if (!file) {
+        state.SkipWithError(host.failure.c_str());
+        return;
+    }
+    auto log = std::make_shared<CallLog>(CallLog::Kind::Quiet);
+    hoststub::BankStatementStub* target = nullptr;
+    auto prepare = [&] {
+        log->Clear();
+        host.dialog->Script().fileChecks.clear();
+        host.dialog->Script().hostSettingsSeen.clear();
+        // The stand-in platform keeps every debugger message for the tests to read.
+        standin::ClearDebugOutput();
+        target = QuietTarget(log);
+    };
+    auto checked = [&](std::string problem) {
+        target->Release();
+        if (problem.empty() &&
+            (log->CallCount() != file->expectedCalls || log->Digest() != file->expectedDigest))
+            problem = "the import's calls on the target changed between runs";
+        return problem;
+    };
+
+    HeapGrowth heap;
+    prepare();
+    std::string problem;
+    heap.Measure([&] { problem = host.RunImport(*file, target, file->posted.size()); });
+    problem = checked(problem);
+
+    for (auto _ : state) {
+        if (!problem.empty()) {
+            state.SkipWithError(problem.c_str());
+            break;
+        }
+        state.PauseTiming();
+        prepare();
         state.ResumeTiming();
 
-        HRESULT status = service->ImportStatement(account, target);
+        problem = host.RunImport(*file, target, file->posted.size());
 
         state.PauseTiming();
-        size_t posted = target->Posted().size();
-        target->Release();
+        problem = checked(problem);
         state.ResumeTiming();
-        if (FAILED(status) || posted != static_cast<size_t>(ExpectedPostings())) {
-            state.SkipWithError("the import did not post the account's lines");
-            break;
-        }
     }
-    state.counters["lines_per_second"] =
-        benchmark::Counter(static_cast<double>(kLines), benchmark::Counter::kIsIterationInvariantRate);
-    service->Release();
-    account->Release();
+    heap.Report(state);
+    state.counters["lines"] = lines;
 }
-BENCHMARK(BM_ImportStatement)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The floor: the same file read line by line into the reader's line buffer, nothing parsed.
-void BM_ReadLinesOnly(benchmark::State& state) {
-    for (auto _ : state) {
-        std::ifstream in(g_statementPath, std::ios::in | std::ios::binary);
+// A posting call's text: a new BSTR, released after the call.
+template <class Setter> void GiveText(const std::optional<OleString>& text, Setter setter) {
+    BSTR handed = SysAllocStringLen(text->data(), static_cast<UINT>(text->size()));
+    setter(handed);
+    SysFreeString(handed);
+}
+
+void ImportFloor(benchmark::State& state) {
+    ImportHost& host = Host();
+    const int lines = static_cast<int>(state.range(0));
+    const ImportHost::File* file = host.failure.empty() ? host.FileOf(lines) : nullptr;
+    if (!file) {
+        state.SkipWithError(host.failure.c_str());
+        return;
+    }
+    auto log = std::make_shared<CallLog>(CallLog::Kind::Quiet);
+    hoststub::BankStatementStub* target = nullptr;
+    // Gives the number of lines read, the header included.
+    auto floor = [&] {
+        target->BeginImport();
+        target->SetBalance(0.0);
+        std::ifstream in(file->path, std::ios::in | std::ios::binary);
         char line[2049] = {};
-        int lines = 0;
-        while (in.getline(line, sizeof line - 1))
-            ++lines;
-        benchmark::DoNotOptimize(lines);
-        if (lines != kLines + 1) {
-            state.SkipWithError("the file did not read back whole");
+        int read = 0;
+        size_t next = 0;
+        LONG sequence = 1;
+        while (in.getline(line, sizeof line - 1)) {
+            // The header is line 0.
+            if (read++ == 0 || !OfTheAccount(read - 1))
+                continue;
+            const hoststub::PostedTransaction& posting = file->posted[next++];
+            IStatementTransaction* transaction = nullptr;
+            target->AddTransaction(&transaction);
+            VARIANT id;
+            VariantInit(&id);
+            id.vt = VT_I4;
+            id.lVal = sequence++;
+            transaction->SetId(&id);
+            transaction->SetIsCredit(*posting.isCredit);
+            transaction->SetAmount(*posting.amount);
+            transaction->SetDate(*posting.date);
+            GiveText(posting.reference, [&](BSTR text) { transaction->SetReference(text); });
+            GiveText(posting.description, [&](BSTR text) { transaction->SetDescription(text); });
+            transaction->Release();
+        }
+        return read;
+    };
+    auto prepare = [&] {
+        log->Clear();
+        target = QuietTarget(log);
+    };
+    auto problemOf = [&](int read) -> const char* {
+        target->Release();
+        if (read != lines + 1)
+            return "the file did not read back whole";
+        if (log->CallCount() != file->expectedCalls || log->Digest() != file->expectedDigest)
+            return "the floor's calls on the target are not the import's";
+        return nullptr;
+    };
+
+    HeapGrowth heap;
+    prepare();
+    int read = 0;
+    heap.Measure([&] { read = floor(); });
+    const char* problem = problemOf(read);
+
+    for (auto _ : state) {
+        if (problem) {
+            state.SkipWithError(problem);
             break;
         }
+        state.PauseTiming();
+        prepare();
+        state.ResumeTiming();
+
+        read = floor();
+
+        state.PauseTiming();
+        problem = problemOf(read);
+        state.ResumeTiming();
     }
-    state.counters["lines_per_second"] =
-        benchmark::Counter(static_cast<double>(kLines), benchmark::Counter::kIsIterationInvariantRate);
+    heap.Report(state);
+    state.counters["lines"] = lines;
 }
-BENCHMARK(BM_ReadLinesOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
-        return 1;
-    WriteStatementFile();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove(g_statementPath, ignored);
-    CoUninitialize();
-    return 0;
+void RegisterImportCases() {
+    benchmark::internal::Benchmark* component = RegisterCase("Import", ImportStatement);
+    benchmark::internal::Benchmark* floor = RegisterCase("ImportFloor", ImportFloor);
+    for (int lines : kLineCounts) {
+        component->Arg(lines);
+        floor->Arg(lines);
+    }
+    AddComparison(
+        {"Import of a statement file of N lines (ImportStatement through the statement service) against "
+         "its floor",
+         "Import", "ImportFloor", "lines"});
 }
+
+void TearDownImportCases() {
+    g_host.reset();
+}
+
+} // namespace bench

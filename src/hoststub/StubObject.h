@@ -26,7 +26,8 @@ using OleString = std::basic_string<OLECHAR>;
 // A full log (the default) keeps each call as its text, "Name.Operation(arguments)". A quiet log,
 // for benchmarks, keeps no text and so does not grow with the number of calls: it counts the calls
 // and folds each one (object name, operation and argument values, in order) into a 64-bit digest,
-// so that two runs can still be shown to have made the same calls with the same arguments. The
+// so that two runs of the same process can still be shown to have made the same calls with the
+// same arguments (digests are not comparable across processes). The
 // stand-ins then also skip the per-operation call counting that only failure plans need (see
 // StubState::Enter).
 class CallLog {
@@ -217,9 +218,11 @@ protected:
     HRESULT EnterCall(const char* operation, const Arguments&... arguments) {
         CallLog& log = *state_.Log();
         if (log.Quiet()) {
+            // The names are the stand-ins' own literals: within one process each is told by its
+            // address, which costs less to fold than its text.
             log.BeginQuietCall();
-            log.FoldText(Derived::kName);
-            log.FoldText(operation);
+            log.Fold(reinterpret_cast<std::uintptr_t>(Derived::kName));
+            log.Fold(reinterpret_cast<std::uintptr_t>(operation));
             (FoldArgument(log, arguments), ...);
         } else {
             std::string call(Derived::kName);

@@ -105,7 +105,7 @@ LONG __stdcall CheckStatementFile(LPSTR description, LPCSTR path) {
 }
 
 bool MatchesAccount(const CTransactionRecord& record, const CString& sortCode, const CString& accountNumber) {
-    return record.GetSortCode() == sortCode && record.GetAccountNumber() == accountNumber;
+    return record.SortCode() == sortCode && record.AccountNumber() == accountNumber;
 }
 
 void ImportStatement(IBankAccount* account, IBankStatement* target, LONG& status, CString& sortCode,
@@ -124,14 +124,18 @@ void ImportStatement(IBankAccount* account, IBankStatement* target, LONG& status
 
     LONG sequence = 1;
     CJKBTransactionFile reader(path, std::ios::in | std::ios::binary);
-    CTransactionRecord record;
     if (!reader.LocateRequiredColumns()) {
         return;
     }
     reader.LocateOptionalColumns();
-    while (reader.ReadRecord(record)) {
-        if (MatchesAccount(record, sortCode, accountNumber)) {
-            PostTransaction(target, record, sequence);
+    // Each line is read and, when MatchesAccount would take its record, posted with the values
+    // PostTransaction would pass for that record, read straight from the line; a line of another
+    // account is only checked, since nothing of it reaches the host.
+    CJKBTransactionFile::LinePosting posting;
+    bool ofAccount = false;
+    while (reader.ReadPostingOfAccount(sortCode, accountNumber, posting, ofAccount)) {
+        if (ofAccount) {
+            PostLine(target, posting, sequence);
             ++sequence;
         }
     }

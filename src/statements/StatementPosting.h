@@ -7,6 +7,7 @@
 
 #include <TarqBankReconciliation.h>
 
+#include "statements/TransactionFile.h"
 #include "statements/TransactionRecord.h"
 
 // Tells the target that an import begins (BeginImport) and sets its balance to 0 (SetBalance). A
@@ -21,3 +22,8 @@ void PrepareStatement(IBankStatement* target);
 // with E_POINTER (taking the host's error object when AddTransaction failed and the target reports
 // error information for IBankStatement); a text that cannot be converted raises E_OUTOFMEMORY.
 void PostTransaction(IBankStatement* target, CTransactionRecord& record, LONG sequence);
+
+// The same posting, from the values the import read straight from a line of the host's account
+// (CJKBTransactionFile::ReadPostingOfAccount): the same calls with the same arguments as
+// PostTransaction makes for the record that ReadRecord reads from that line.
+void PostLine(IBankStatement* target, const CJKBTransactionFile::LinePosting& line, LONG sequence);

@@ -1,13 +1,19 @@
 #include "statements/StatementText.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -21,25 +27,43 @@ bool IsDigit(char ch) {
     return ch >= '0' && ch <= '9';
 }
 
-// The value of `piece` by atoi's rules (white space, sign, digits; 0 without digits), held to the
-// range of int so that no digit string can overflow.
-long long AtoiValue(const std::string& piece) {
-    long long value = std::strtoll(piece.c_str(), nullptr, 10);
-    if (value > INT_MAX) {
-        return INT_MAX;
+// The value of the `length` characters at `text` by atoi's rules in the "C" locale (white space,
+// sign, digits; 0 without digits), held to the range of int so that no digit string can overflow.
+long long AtoiValue(const char* text, size_t length) {
+    size_t i = 0;
+    while (i < length && IsCSpace(text[i])) {
+        ++i;
     }
-    if (value < INT_MIN) {
-        return INT_MIN;
+    bool negative = false;
+    if (i < length && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
     }
-    return value;
+    // Digits past this bound can only take the value further out of int's range.
+    constexpr long long kBound = 100000000000LL;
+    long long value = 0;
+    for (; i < length && IsDigit(text[i]); ++i) {
+        if (value < kBound) {
+            value = value * 10 + (text[i] - '0');
+        }
+    }
+    if (negative) {
+        value = -value;
+    }
+    return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : value;
 }
 
-// The pieces of `text` between `separator` characters, as strtok gives them: runs of separators
-// count as one and empty pieces are skipped. Only the first `wanted` pieces are kept.
-std::vector<std::string> SplitPieces(const char* text, char separator, size_t wanted) {
-    std::vector<std::string> pieces;
+struct Piece {
+    const char* start;
+    size_t length;
+};
+
+// The first pieces (at most 3) of `text` between `separator` characters, as strtok gives them:
+// runs of separators count as one and empty pieces are skipped. Gives how many there are.
+size_t SplitPieces(const char* text, char separator, Piece (&pieces)[3]) {
+    size_t count = 0;
     const char* p = text;
-    while (*p != '\0' && pieces.size() < wanted) {
+    while (*p != '\0' && count < std::size(pieces)) {
         while (*p == separator) {
             ++p;
         }
@@ -50,9 +74,9 @@ std::vector<std::string> SplitPieces(const char* text, char separator, size_t wa
         while (*p != '\0' && *p != separator) {
             ++p;
         }
-        pieces.emplace_back(start, p);
+        pieces[count++] = {start, static_cast<size_t>(p - start)};
     }
-    return pieces;
+    return count;
 }
 
 // One written form of a date: three pieces split at `separator`, in the order given by the three
@@ -60,16 +84,17 @@ std::vector<std::string> SplitPieces(const char* text, char separator, size_t wa
 // give three pieces, a part does not fit the calendar's fields, or the conversion refuses the date.
 bool ConvertDateForm(const char* text, char separator, int dayPiece, int monthPiece, int yearPiece,
                      DATE& date) {
-    std::vector<std::string> pieces = SplitPieces(text, separator, 3);
-    if (pieces.size() < 3) {
+    Piece pieces[3];
+    if (SplitPieces(text, separator, pieces) < 3) {
         return false;
     }
-    if (!pieces[0].empty() && pieces[0][0] == '"') {
-        pieces[0].erase(0, 1);
+    if (pieces[0].start[0] == '"') {
+        ++pieces[0].start;
+        --pieces[0].length;
     }
-    long long day = AtoiValue(pieces[dayPiece]);
-    long long month = AtoiValue(pieces[monthPiece]);
-    long long year = AtoiValue(pieces[yearPiece]);
+    long long day = AtoiValue(pieces[dayPiece].start, pieces[dayPiece].length);
+    long long month = AtoiValue(pieces[monthPiece].start, pieces[monthPiece].length);
+    long long year = AtoiValue(pieces[yearPiece].start, pieces[yearPiece].length);
     // The calendar's fields are 16-bit; a larger part must not wrap round into a valid one.
     if (day < 0 || day > 0xFFFF || month < 0 || month > 0xFFFF || year < 0 || year > 0xFFFF) {
         return false;
@@ -110,12 +135,101 @@ long long DecimalMagnitude(const char* begin, const char* end) {
         }
     }
     if (p < end && (*p == 'e' || *p == 'E')) {
-        magnitude += AtoiValue(std::string(p + 1, end));
+        magnitude += AtoiValue(p + 1, static_cast<size_t>(end - p - 1));
     }
     return magnitude;
 }
 
+// Where the double quotes and the separators stand in 64 characters: bit i for character i.
+struct BlockMasks {
+    std::uint64_t quotes;
+    std::uint64_t separators;
+};
+
+BlockMasks PortableMasksOf(const char* block, char separator) {
+    BlockMasks masks{0, 0};
+    for (int i = 0; i < 64; ++i) {
+        masks.quotes |= std::uint64_t(block[i] == '"') << i;
+        masks.separators |= std::uint64_t(block[i] == separator) << i;
+    }
+    return masks;
+}
+
+#if defined(__SSE2__)
+BlockMasks VectorMasksOf(const char* block, char separator) {
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i split = _mm_set1_epi8(separator);
+    BlockMasks masks{0, 0};
+    for (int i = 0; i < 4; ++i) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
+        masks.quotes |=
+            std::uint64_t(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote))))
+            << (16 * i);
+        masks.separators |=
+            std::uint64_t(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, split))))
+            << (16 * i);
+    }
+    return masks;
+}
+#endif
+
+// Bit i of the result is the parity of the bits 0 to i of `bits`.
+std::uint64_t PrefixParity(std::uint64_t bits) {
+    bits ^= bits << 1;
+    bits ^= bits << 2;
+    bits ^= bits << 4;
+    bits ^= bits << 8;
+    bits ^= bits << 16;
+    bits ^= bits << 32;
+    return bits;
+}
+
+// The walk of FindFieldEnds, 64 characters at a time: a separator counts when the number of quotes
+// before it, with the state at the start, is even. A separator that is itself a double quote never
+// counts, as in CountFields, where the quote test comes first.
+template <BlockMasks (*MasksOf)(const char*, char)>
+LONG FindFieldEndsWith(const char* line, size_t length, char separator, LONG* ends, bool& inQuotes) {
+    LONG count = 0;
+    std::uint64_t quoted = inQuotes ? ~std::uint64_t(0) : 0;
+    for (size_t base = 0; base < length; base += 64) {
+        BlockMasks masks;
+        std::uint64_t valid = ~std::uint64_t(0);
+        if (length - base >= 64) {
+            masks = MasksOf(line + base, separator);
+        } else {
+            // The last characters, in a block of their own with nothing after them.
+            char tail[64] = {};
+            std::memcpy(tail, line + base, length - base);
+            masks = MasksOf(tail, separator);
+            valid = (std::uint64_t(1) << (length - base)) - 1;
+        }
+        masks.quotes &= valid;
+        const std::uint64_t inside = PrefixParity(masks.quotes) ^ quoted;
+        std::uint64_t counted = masks.separators & valid & ~masks.quotes & ~inside;
+        while (counted != 0) {
+            ends[count++] = static_cast<LONG>(base) + std::countr_zero(counted);
+            counted &= counted - 1;
+        }
+        // No quote stands past the last character, so the block's last bit is the state after it.
+        quoted = (inside >> 63) != 0 ? ~std::uint64_t(0) : 0;
+    }
+    inQuotes = quoted != 0;
+    return count;
+}
+
 } // namespace
+
+LONG FindFieldEndsPortable(const char* line, size_t length, char separator, LONG* ends, bool& inQuotes) {
+    return FindFieldEndsWith<PortableMasksOf>(line, length, separator, ends, inQuotes);
+}
+
+LONG FindFieldEnds(const char* line, size_t length, char separator, LONG* ends, bool& inQuotes) {
+#if defined(__SSE2__)
+    return FindFieldEndsWith<VectorMasksOf>(line, length, separator, ends, inQuotes);
+#else
+    return FindFieldEndsWith<PortableMasksOf>(line, length, separator, ends, inQuotes);
+#endif
+}
 
 LONG CountFields(const char* text, char separator, bool& inQuotes) {
     if (text == nullptr) {

@@ -36,6 +36,18 @@ std::vector<std::string_view> SeparatedFields(const char* line, char separator);
 // A field as GetField gives it: cut to kFieldBufferSize - 1 characters.
 CString FieldText(std::string_view field);
 
+// The separators of `line` that stand outside quotes, found in one walk over its first `length`
+// characters (which hold no zero byte), with the quote rules of CountFields and SeparatedFields:
+// their offsets are written to `ends` in order (room for `length` of them is enough) and their
+// number is given. They end the fields that SeparatedFields gives: field n (from 1) runs from just after
+// separator n - 1 (or the line's start) to separator n. `inQuotes` is read at the start and left
+// as the line ends, as CountFields leaves it, so CountFields of the line gives the number plus one,
+// less one when `inQuotes` is left true. The walk looks at 64 characters at a time.
+LONG FindFieldEnds(const char* line, size_t length, char separator, LONG* ends, bool& inQuotes);
+// The same walk without the processor's vector instructions, as builds for processors without
+// them run it; FindFieldEnds gives the same results.
+LONG FindFieldEndsPortable(const char* line, size_t length, char separator, LONG* ends, bool& inQuotes);
+
 // When the first double quote of `text` is its first character and the last double quote its last
 // character, leaves only the characters between them; otherwise leaves the text alone. A text that
 // is a single double quote becomes empty.

@@ -1,6 +1,7 @@
 #include "statements/TransactionFile.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "statements/StatementText.h"
 
@@ -26,30 +27,48 @@ constexpr size_t kRequiredCount = std::size(kRequiredHeadings);
 constexpr size_t kOptionalCount = std::size(kOptionalHeadings);
 static_assert(kRequiredCount + kOptionalCount == kAllColumns);
 
+// An "ACCOUNTNO" value starts with the sort code, then the account number.
+constexpr LONG kSortCodeLength = 6;
+constexpr LONG kAccountNumberLength = 8;
+
 // Values shorter than these are not dates and not sort codes.
 constexpr LONG kShortestDate = 8;
 constexpr LONG kLongestUkSortCode = 6;
 
+// How many entries of ColumnIndexes a line's reading takes: all twenty when the optional columns
+// were all found, else the required ones.
+size_t ColumnsToTake() {
+    return ColumnIndexes.size() == kAllColumns ? kAllColumns : std::min(ColumnIndexes.size(), kRequiredCount);
+}
+
 // Takes the value of the k-th located column (0-based, in the order of ColumnIndexes) into the
-// record. A value that its rule does not take leaves the member as Clear set it.
-void TakeValue(CTransactionRecord& record, size_t k, CString value) {
+// record: `value` is the field as GetField gives it, zero-terminated after `length` characters
+// (the quotes not yet removed), in the line's own buffer, which is writable. A value that its rule
+// does not take leaves the member as Clear set it.
+void TakeValue(CTransactionRecord& record, size_t k, char* value, LONG length) {
+    const bool given = length > 0;
+    // StripQuotes, in place: the text between the quotes, ended where the closing quote stood.
+    char* closing = nullptr;
+    if (length > 0 && value[0] == '"' && value[length - 1] == '"') {
+        closing = value + length - 1;
+        *closing = '\0';
+        value += length >= 2 ? 1 : 0;
+        length = length >= 2 ? length - 2 : 0;
+    }
     switch (k) {
     case 0: // "ACCOUNTNO"
-        StripQuotes(value);
-        if (value.GetLength() > 0) {
-            record.SetAccountNoValue(value);
+        if (length > 0) {
+            record.SetAccountNoValue(value, length);
         }
         break;
     case 1: // "UKSORTCDE"
-        StripQuotes(value);
-        if (value.GetLength() <= kLongestUkSortCode) {
+        if (length <= kLongestUkSortCode) {
             record.SetUkSortCode(value);
         }
         break;
     case 2: // "ENTRYDATE"
     case 4: // "VAL_DATE"
-        StripQuotes(value);
-        if (value.GetLength() >= kShortestDate) {
+        if (length >= kShortestDate) {
             DATE date = ParseDate(value);
             if (k == 2) {
                 record.SetEntryDate(value, date);
@@ -59,20 +78,17 @@ void TakeValue(CTransactionRecord& record, size_t k, CString value) {
         }
         break;
     case 3: // "XACTTYPE"
-        StripQuotes(value);
-        if (value.GetLength() > 0) {
+        if (length > 0) {
             record.SetTransactionType(value);
         }
         break;
     case 5: // "FIELDAMOUN"
-        if (value.GetLength() > 0) {
-            StripQuotes(value);
+        if (given) {
             record.SetAmount(ParseAmount(value));
         }
         break;
     default: // "TEXTLINE1", then "ACCNAME" and "TEXTLINE2" to "TEXTLINE13"
-        if (value.GetLength() > 0) {
-            StripQuotes(value);
+        if (given) {
             if (k == 6) {
                 record.SetTextLine(1, value);
             } else if (k == 7) {
@@ -83,6 +99,71 @@ void TakeValue(CTransactionRecord& record, size_t k, CString value) {
         }
         break;
     }
+    if (closing != nullptr) {
+        *closing = '"';
+    }
+}
+
+// One line split at its separators, as the reader takes its fields.
+struct LineFields {
+    explicit LineFields(char (&buffer)[CJKBTransactionFile::kLineBufferSize]) : text(buffer) {}
+
+    // The line, in a buffer of CJKBTransactionFile::kLineBufferSize bytes.
+    char* text;
+    // The offsets of the separators outside quotes, in order.
+    LONG ends[CJKBTransactionFile::kLineBufferSize];
+    LONG separators = 0;
+
+    // The line's field count, as CountFields (comma, flag starting false) gives it.
+    LONG FieldCount(bool openQuote) const { return separators + 1 - (openQuote ? 1 : 0); }
+
+    // Field `column` (from 1) as GetField gives it: its start and length, cut to the field buffer;
+    // false when no separator ends it (the line's last field, or one past it).
+    bool Field(LONG column, char*& start, LONG& length) {
+        if (column < 1 || column > separators) {
+            return false;
+        }
+        const LONG from = column == 1 ? 0 : ends[column - 2] + 1;
+        start = text + from;
+        length = std::min<LONG>(ends[column - 1] - from, kFieldBufferSize - 1);
+        return true;
+    }
+};
+
+// Hands the field of `column` to `take` zero-terminated in place (the byte after it is put back
+// afterwards); false when the line has no such field.
+template <class Take> bool WithField(LineFields& line, LONG column, Take take) {
+    char* start = nullptr;
+    LONG length = 0;
+    if (!line.Field(column, start, length)) {
+        return false;
+    }
+    const char kept = start[length];
+    start[length] = '\0';
+    take(start, length);
+    start[length] = kept;
+    return true;
+}
+
+// Reads the next line of `stream` as the reader reads its lines, and finds its fields; a line with
+// fewer than seven fields (a blank line and the end of the file among them) fails the read.
+void ReadSplitLine(std::ifstream& stream, LineFields& line) {
+    line.text[0] = '\0';
+    // At most kLineBufferSize - 2 characters; a longer line leaves the stream failed, so every
+    // later line reads as empty.
+    stream.getline(line.text, CJKBTransactionFile::kLineBufferSize - 1);
+    bool openQuote = false;
+    line.separators = FindFieldEnds(line.text, std::strlen(line.text), kSeparator, line.ends, openQuote);
+    if (line.FieldCount(openQuote) < kFewestRecordFields) {
+        throw CTransactionRecord::ReadTooFewFields;
+    }
+}
+
+// The first `count` characters of `text` are exactly `expected`.
+bool SameText(const char* text, LONG count, const CString& expected) {
+    const char* wanted = expected;
+    return std::strlen(wanted) == static_cast<size_t>(count) &&
+           std::memcmp(text, wanted, static_cast<size_t>(count)) == 0;
 }
 
 } // namespace
@@ -179,21 +260,98 @@ bool CJKBTransactionFile::ReadRecord(CTransactionRecord& record) {
 
 void CJKBTransactionFile::ReadFields(CTransactionRecord& record) {
     record.Clear();
-    char line[kLineBufferSize] = {};
-    ReadLine(line);
-    bool inQuotes = false;
-    if (CountFields(line, kSeparator, inQuotes) < kFewestRecordFields) {
-        throw CTransactionRecord::ReadTooFewFields;
-    }
-    size_t columns =
-        ColumnIndexes.size() == kAllColumns ? kAllColumns : std::min(ColumnIndexes.size(), kRequiredCount);
-    // The line is split once; field n is what GetField(line, ',', n) would give.
-    std::vector<std::string_view> fields = SeparatedFields(line, kSeparator);
+    char text[kLineBufferSize];
+    LineFields line(text);
+    ReadSplitLine(m_stream, line);
+    const size_t columns = ColumnsToTake();
     for (size_t k = 0; k < columns; ++k) {
-        LONG column = ColumnIndexes[k];
-        if (column < 1 || static_cast<size_t>(column) > fields.size()) {
+        if (!WithField(line, ColumnIndexes[k],
+                       [&](char* value, LONG length) { TakeValue(record, k, value, length); })) {
             throw CTransactionRecord::ReadTooFewFields;
         }
-        TakeValue(record, k, FieldText(fields[static_cast<size_t>(column) - 1]));
     }
+}
+
+bool CJKBTransactionFile::ReadPostingOfAccount(const CString& sortCode, const CString& accountNumber,
+                                               LinePosting& posting, bool& ofAccount) {
+    ofAccount = false;
+    try {
+        if (!m_stream.is_open()) {
+            OutputDebugStringA("File Stream is NOT open");
+            throw CTransactionRecord::ReadFileNotOpen;
+        }
+        LineFields line(posting.line);
+        ReadSplitLine(m_stream, line);
+        const size_t columns = ColumnsToTake();
+        for (size_t k = 0; k < columns; ++k) {
+            if (ColumnIndexes[k] < 1 || ColumnIndexes[k] > line.separators) {
+                throw CTransactionRecord::ReadTooFewFields;
+            }
+        }
+        // The values as TakeValue would leave them in a cleared record.
+        auto valueOf = [&](size_t k, char*& value, LONG& length) {
+            value = nullptr;
+            length = 0;
+            if (k >= columns) {
+                return false;
+            }
+            line.Field(ColumnIndexes[k], value, length);
+            return true;
+        };
+        auto stripped = [](char*& value, LONG& length) {
+            if (length > 0 && value[0] == '"' && value[length - 1] == '"') {
+                value += length >= 2 ? 1 : 0;
+                length = length >= 2 ? length - 2 : 0;
+            }
+        };
+        // "ACCOUNTNO": its first six characters are the sort code, the next eight the account
+        // number; both empty when the value is empty or not read.
+        char* value = nullptr;
+        LONG length = 0;
+        valueOf(0, value, length);
+        stripped(value, length);
+        const LONG sortCodeLength = std::min<LONG>(length, kSortCodeLength);
+        const LONG numberLength = std::min<LONG>(length - sortCodeLength, kAccountNumberLength);
+        if (!SameText(value, sortCodeLength, sortCode) ||
+            !SameText(value + sortCodeLength, numberLength, accountNumber)) {
+            return true;
+        }
+        // What a cleared record holds; "VAL_DATE" and "FIELDAMOUN" are then read zero-terminated
+        // in place, the byte after them put back afterwards.
+        LinePosting& taken = posting;
+        taken.amount = 0;
+        taken.valueDate = 0;
+        for (std::string_view& text : taken.textLines) {
+            text = {};
+        }
+        if (valueOf(4, value, length)) {
+            stripped(value, length);
+            if (length >= kShortestDate) {
+                const char kept = value[length];
+                value[length] = '\0';
+                taken.valueDate = ParseDate(value);
+                value[length] = kept;
+            }
+        }
+        if (valueOf(5, value, length) && length > 0) {
+            stripped(value, length);
+            const char kept = value[length];
+            value[length] = '\0';
+            taken.amount = ParseAmount(value);
+            value[length] = kept;
+        }
+        for (size_t k = 6; k < kAllColumns; ++k) {
+            if (k == 7 || !valueOf(k, value, length) || length == 0) {
+                continue; // "ACCNAME" reaches no host; an empty value leaves the line empty
+            }
+            stripped(value, length);
+            taken.textLines[k == 6 ? 0 : k - 7] = std::string_view(value, static_cast<size_t>(length));
+        }
+        ofAccount = true;
+    } catch (...) {
+        OutputDebugStringA("Failed to read the Balance record\n");
+        ofAccount = false;
+        return false;
+    }
+    return true;
 }

@@ -15,6 +15,7 @@
 
 #include <fstream>
 #include <ios>
+#include <string_view>
 #include <vector>
 
 #include "statements/TransactionRecord.h"
@@ -62,6 +63,31 @@ public:
     // line and the end of the file among them), or when a located column is missing from it (the
     // line's last field counts as missing). The record may then hold part of the line.
     bool ReadRecord(CTransactionRecord& record);
+
+    // What the import posts from one line of the host's account, taken straight from the line:
+    // the values PostTransaction would pass for the record ReadRecord reads from it. The texts lie
+    // in the line, which the posting holds itself.
+    struct LinePosting {
+        LinePosting() = default;
+        LinePosting(const LinePosting&) = delete;
+        LinePosting& operator=(const LinePosting&) = delete;
+
+        double amount = 0;
+        DATE valueDate = 0;
+        // "TEXTLINE1" to "TEXTLINE13" as the record would hold them (cut to the field size, quotes
+        // removed); empty for a column not read.
+        std::string_view textLines[CTransactionRecord::kTextLines];
+        // The line read.
+        char line[kLineBufferSize];
+    };
+
+    // Reads the next line for the import of one account's lines: the same lines fail as with
+    // ReadRecord, with the same messages. When the line's "ACCOUNTNO" value gives the sort code
+    // `sortCode` and the account number `accountNumber` (what MatchesAccount compares, byte for
+    // byte), `posting` is filled from it and `ofAccount` is true; for any other line `ofAccount` is
+    // false and `posting` holds nothing to be used.
+    bool ReadPostingOfAccount(const CString& sortCode, const CString& accountNumber, LinePosting& posting,
+                              bool& ofAccount);
 
 private:
     void OpenAndReadHeader(const char* path, std::ios_base::openmode mode);

@@ -101,6 +101,27 @@ public:
     // `line` from 1 to 13; another number raises E_INVALIDARG.
     void SetTextLine(LONG line, const CString& value);
 
+    // The same, from zero-terminated text read from a line, written into the members' own buffers
+    // (no text is made on the way). `length` is the text's length.
+    void SetAccountNoValue(const char* value, LONG length);
+    void SetUkSortCode(const char* value) { m_ukSortCode = value; }
+    void SetEntryDate(const char* text, DATE date) {
+        m_entryDateText = text;
+        m_entryDate = date;
+    }
+    void SetTransactionType(const char* value) { m_transactionType = value; }
+    void SetValueDate(const char* text, DATE date) {
+        m_valueDateText = text;
+        m_valueDate = date;
+    }
+    void SetAccountName(const char* value) { m_accountName = value; }
+    void SetTextLine(LONG line, const char* value);
+
+    // Members by reference, for the import, which reads them once per line and keeps no copy.
+    const CString& SortCode() const { return m_branchId; }
+    const CString& AccountNumber() const { return m_accountNumber; }
+    const CString& TextLine(LONG line) const;
+
 private:
     LONG m_uniqueId = 0;
     DATE m_asOfDate = 0;

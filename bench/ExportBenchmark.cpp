@@ -1,0 +1,390 @@
+// How fast a batch of payments is exported, next to the floor that no export can go below.
+//
+// The component's case runs ExportPayments through the payment service's interface, as the host
+// does: the configuration service, the settings file, the batch identification dialog and the file
+// chooser (answered by the scripted user), and then the payment file of N payments. The floor makes
+// exactly the host calls that the export makes on the batch and its items, in the same order and
+// with the same arguments (both counts, every Item, every getter, the RTI query with UsesRti and
+// RtiReference, SetStatus, the release of every item), takes each text the host gives and releases
+// it without converting it, and writes the bytes of the finished payment file with one buffered
+// write. The stand-in batch and items log quietly (a count and a digest of the calls): each run checks
+// that the floor's calls and arguments are the export's, call for call.
+//
+// The batch is a realistic one: every payment passes its checks; a quarter of them answer
+// IPaymentItemRti with an RTI reference; the reference comes from the roll number, the BACS
+// reference or the details in turn. The batch has a Service User Number, so up to 32000 payments
+// are accepted.
+#include <TarqDORVNet.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <standin/scripted_user.h>
+
+#include "BenchSupport.h"
+#include "batchdialog/Calendar.h"
+#include "component/BankPaymentService.h"
+#include "component/ObjectLifecycle.h"
+#include "hoststub/BankAccountStub.h"
+#include "hoststub/ConfigurationStub.h"
+#include "hoststub/PaymentBatchStub.h"
+#include "hoststub/PaymentItemStub.h"
+#include "settings/SettingsStore.h"
+
+namespace bench {
+
+namespace {
+
+namespace user = standin::scripted_user;
+using hoststub::CallLog;
+using hoststub::OleString;
+
+constexpr int kBatchSizes[] = {100, 2000, 32000};
+
+OleString Wide(const char* text) {
+    return OleString(text, text + std::strlen(text));
+}
+
+template <class... Values> OleString WideFormat(const char* format, Values... values) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, values...);
+    return Wide(text);
+}
+
+// The i-th payment of every batch.
+hoststub::PaymentItemValues PaymentValues(int i) {
+    hoststub::PaymentItemValues values;
+    values.amount = 1.0 + (i % 997) * 0.37;
+    values.payerSortCode = Wide("40-12-34");
+    values.payerAccountNumber = Wide("12345678");
+    values.payerAccountName = Wide("ACME TRADING LTD");
+    values.payeeSortCode = WideFormat("%02d-%02d-%02d", 10 + i % 80, i % 100, (i / 100) % 100);
+    values.payeeAccountNumber = WideFormat("%08d", (i * 7919) % 100000000);
+    values.payeeAccountName = WideFormat("SUPPLIER NO %05d", i);
+    switch (i % 3) {
+    case 0:
+        values.payeeRollNumber = WideFormat("ROLL/%06d", i);
+        break;
+    case 1:
+        values.payeeBacsReference = WideFormat("INV-%06d", i);
+        break;
+    default:
+        values.details = WideFormat("Invoice %d, May", i);
+        break;
+    }
+    if (i % 4 == 0) {
+        values.usesRti = 1;
+        values.rtiReference = WideFormat("/R%02d", i % 100);
+    }
+    return values;
+}
+
+// Thursday 1 April 2021, 10:00: the same dates in every file.
+void FixedClock(SYSTEMTIME* now) {
+    *now = {};
+    now->wYear = 2021;
+    now->wMonth = 4;
+    now->wDay = 1;
+    now->wDayOfWeek = 4;
+    now->wHour = 10;
+}
+
+constexpr const char* kSerialKey = "DORVNetVolID401234_12345678";
+
+// The host around the export, shared by every case: its configuration service, the paying account
+// and the payment service; and, per batch size, the batch with its file as the export writes it.
+struct ExportHost {
+    std::shared_ptr<CallLog> hostLog = std::make_shared<CallLog>(CallLog::Kind::Quiet);
+    std::unique_ptr<hoststub::ConfigurationRegistration> configuration;
+    hoststub::BankAccountStub* account = nullptr;
+    IBankPaymentService* service = nullptr;
+
+    struct Batch {
+        std::shared_ptr<CallLog> log = std::make_shared<CallLog>(CallLog::Kind::Quiet);
+        hoststub::PaymentBatchStub* batch = nullptr;
+        std::string path;
+        std::string expectedFile;
+        size_t expectedCalls = 0;
+        std::uint64_t expectedDigest = 0;
+    };
+    std::map<int, Batch> batches;
+    std::string failure;
+
+    ExportHost() {
+        SetCalendarClock(FixedClock);
+        // The settings file lives in TARQ\Tarq EBanking under the folder given.
+        std::filesystem::create_directories(WorkFolder() / "settings" / "TARQ" / "Tarq EBanking");
+        std::filesystem::create_directories(WorkFolder() / "out");
+        SetSettingsFolderForTesting((WorkFolder() / "settings").string().c_str());
+        WriteSetting(CString("DORVNetSUNID401234_12345678"), "123456");
+        WriteSetting(CString("DORVNetContraRef401234_12345678"), "MAY SUPPLIERS");
+        configuration = std::make_unique<hoststub::ConfigurationRegistration>(hostLog);
+        configuration->Settings().defaultFileName = "PAY";
+        configuration->Settings().extension = "TXT";
+        configuration->Settings().defaultDirectory = (WorkFolder() / "out").string();
+        account = new hoststub::BankAccountStub(hostLog, Wide("40-12-34"), Wide("12345678"));
+        account->AddRef();
+        if (FAILED(configuration->Status()) ||
+            FAILED(ComObject<CBankPaymentService>::CreateInstance(nullptr, IID_IBankPaymentService,
+                                                                  reinterpret_cast<void**>(&service))))
+            failure = "the payment service or the configuration stand-in could not be made";
+    }
+
+    ~ExportHost() {
+        for (auto& [size, made] : batches) {
+            made.batch->Clear();
+            made.batch->Release();
+        }
+        if (service)
+            service->Release();
+        account->Release();
+        configuration.reset();
+        SetSettingsFolderForTesting(nullptr);
+        SetCalendarClock(nullptr);
+    }
+
+    // The scripted user confirms the dialog as proposed and chooses the batch's path, which does not
+    // exist yet; the serial number starts again from the same value, so every file is the same.
+    void PrepareExport(const Batch& made) {
+        user::Reset();
+        std::remove(made.path.c_str());
+        WriteSetting(CString(kSerialKey), "000042");
+        user::PressOK();
+        user::ChooseSavePath(made.path);
+        made.log->Clear();
+    }
+
+    // Empty when the export wrote the file with every payment accepted.
+    std::string RunExport(const Batch& made) {
+        HRESULT result = service->ExportPayments(made.batch, account);
+        LONG status = -1;
+        service->get_Status(&status);
+        if (result != S_OK || status != 0)
+            return "the export did not accept the batch (result " + std::to_string(result) + ", status " +
+                   std::to_string(status) + ")";
+        return {};
+    }
+
+    const Batch* BatchOf(int size) {
+        auto found = batches.find(size);
+        if (found != batches.end())
+            return &found->second;
+        Batch& made = batches[size];
+        made.batch = new hoststub::PaymentBatchStub(made.log);
+        made.batch->AddRef();
+        for (int i = 0; i < size; ++i) {
+            hoststub::PaymentItemValues values = PaymentValues(i);
+            IPaymentItem* item = nullptr;
+            if (values.usesRti)
+                item = hoststub::PaymentItemRtiStub::Create(std::move(values), made.log);
+            else
+                item = hoststub::PaymentItemStub::Create(std::move(values), made.log);
+            made.batch->Add(item);
+            item->Release();
+        }
+        made.path = (WorkFolder() / "out" / ("PAY" + std::to_string(size) + ".TXT")).string();
+        // One export first: its file is what the floor writes and what every later export must
+        // write again; its calls are what the floor must make.
+        PrepareExport(made);
+        if (std::string problem = RunExport(made); !problem.empty()) {
+            failure = problem;
+            return nullptr;
+        }
+        std::ifstream written(made.path, std::ios::binary);
+        made.expectedFile.assign(std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>());
+        made.expectedCalls = made.log->CallCount();
+        made.expectedDigest = made.log->Digest();
+        return &made;
+    }
+};
+
+std::unique_ptr<ExportHost> g_host;
+
+ExportHost& Host() {
+    if (!g_host)
+        g_host = std::make_unique<ExportHost>();
+    return *g_host;
+}
+
+bool SameFile(const std::string& path, const std::string& expected) {
+    std::ifstream written(path, std::ios::binary);
+    std::string contents((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    return contents == expected;
+}
+
+void ExportPayments(benchmark::State& state) {
+    ExportHost& host = Host();
+    const ExportHost::Batch* made =
+        host.failure.empty() ? host.BatchOf(static_cast<int>(state.range(0))) : nullptr;
+    if (!made) {
+        state.SkipWithError(host.failure.c_str());
+        return;
+    }
+    auto checked = [&](std::string problem) {
+        if (problem.empty() &&
+            (made->log->CallCount() != made->expectedCalls || made->log->Digest() != made->expectedDigest))
+            problem = "the export's calls on the batch changed between runs";
+        return problem;
+    };
+
+    // The heap, in a run of its own, which also checks the file.
+    HeapGrowth heap;
+    host.PrepareExport(*made);
+    std::string problem;
+    heap.Measure([&] { problem = host.RunExport(*made); });
+    problem = checked(problem);
+    if (problem.empty() && !SameFile(made->path, made->expectedFile))
+        problem = "the export wrote a different file";
+
+    for (auto _ : state) {
+        if (!problem.empty()) {
+            state.SkipWithError(problem.c_str());
+            break;
+        }
+        state.PauseTiming();
+        host.PrepareExport(*made);
+        state.ResumeTiming();
+
+        problem = host.RunExport(*made);
+
+        state.PauseTiming();
+        problem = checked(problem);
+        state.ResumeTiming();
+    }
+    heap.Report(state);
+    state.counters["payments"] = static_cast<double>(state.range(0));
+}
+
+// A text getter's answer, taken and released unread.
+template <class Getter> bool TakeText(Getter getter) {
+    BSTR text = nullptr;
+    getter(&text);
+    bool empty = text == nullptr || text[0] == 0;
+    SysFreeString(text);
+    return empty;
+}
+
+// The calls of one payment's data record, in the record's order.
+void PaymentCalls(IPaymentItem* item) {
+    item->SetStatus(0);
+    TakeText([&](BSTR* out) { return item->PayeeSortCode(out); });
+    TakeText([&](BSTR* out) { return item->PayeeAccountNumber(out); });
+    TakeText([&](BSTR* out) { return item->PayerSortCode(out); });
+    TakeText([&](BSTR* out) { return item->PayerAccountNumber(out); });
+    IPaymentItemRti* rti = nullptr;
+    if (SUCCEEDED(item->QueryInterface(__uuidof(IPaymentItemRti), reinterpret_cast<void**>(&rti))) && rti) {
+        LONG usesRti = 0;
+        rti->UsesRti(&usesRti);
+        if (usesRti != 0)
+            TakeText([&](BSTR* out) { return rti->RtiReference(out); });
+        rti->Release();
+    }
+    double pounds = 0;
+    item->Amount(&pounds);
+    benchmark::DoNotOptimize(pounds);
+    TakeText([&](BSTR* out) { return item->PayerAccountName(out); });
+    if (TakeText([&](BSTR* out) { return item->PayeeRollNumber(out); }) &&
+        TakeText([&](BSTR* out) { return item->PayeeBacsReference(out); }))
+        TakeText([&](BSTR* out) { return item->Details(out); });
+    TakeText([&](BSTR* out) { return item->PayeeAccountName(out); });
+}
+
+void ExportFloor(benchmark::State& state) {
+    ExportHost& host = Host();
+    const ExportHost::Batch* made =
+        host.failure.empty() ? host.BatchOf(static_cast<int>(state.range(0))) : nullptr;
+    if (!made) {
+        state.SkipWithError(host.failure.c_str());
+        return;
+    }
+    IPaymentBatch* batch = made->batch;
+    auto floor = [&] {
+        LONG firstCount = 0;
+        batch->Count(&firstCount);
+        LONG count = 0;
+        batch->Count(&count);
+        for (LONG index = 0; index < count; ++index) {
+            IPaymentItem* item = nullptr;
+            if (FAILED(batch->Item(index, &item)) || !item)
+                break;
+            PaymentCalls(item);
+            item->Release();
+        }
+        IPaymentItem* first = nullptr;
+        if (SUCCEEDED(batch->Item(0, &first)) && first) {
+            TakeText([&](BSTR* out) { return first->PayerSortCode(out); });
+            TakeText([&](BSTR* out) { return first->PayerAccountNumber(out); });
+            TakeText([&](BSTR* out) { return first->PayerAccountName(out); });
+            first->Release();
+        }
+        bool written = false;
+        if (FILE* file = std::fopen(made->path.c_str(), "wb")) {
+            written = std::fwrite(made->expectedFile.data(), 1, made->expectedFile.size(), file) ==
+                      made->expectedFile.size();
+            written = std::fclose(file) == 0 && written;
+        }
+        return written;
+    };
+    auto prepare = [&] {
+        made->log->Clear();
+        std::remove(made->path.c_str());
+    };
+    auto problemOf = [&](bool written) -> const char* {
+        if (!written)
+            return "the floor could not write the file";
+        if (made->log->CallCount() != made->expectedCalls || made->log->Digest() != made->expectedDigest)
+            return "the floor's calls on the batch are not the export's";
+        return nullptr;
+    };
+
+    HeapGrowth heap;
+    prepare();
+    bool written = false;
+    heap.Measure([&] { written = floor(); });
+    const char* problem = problemOf(written);
+
+    for (auto _ : state) {
+        if (problem) {
+            state.SkipWithError(problem);
+            break;
+        }
+        state.PauseTiming();
+        prepare();
+        state.ResumeTiming();
+
+        written = floor();
+
+        state.PauseTiming();
+        problem = problemOf(written);
+        state.ResumeTiming();
+    }
+    heap.Report(state);
+    state.counters["payments"] = static_cast<double>(state.range(0));
+}
+
+} // namespace
+
+void RegisterExportCases() {
+    benchmark::internal::Benchmark* component = RegisterCase("Export", ExportPayments);
+    benchmark::internal::Benchmark* floor = RegisterCase("ExportFloor", ExportFloor);
+    for (int size : kBatchSizes) {
+        component->Arg(size);
+        floor->Arg(size);
+    }
+    AddComparison({"Export of N payments (ExportPayments through the payment service) against its floor",
+                   "Export", "ExportFloor", "payments"});
+}
+
+void TearDownExportCases() {
+    g_host.reset();
+}
+
+} // namespace bench
