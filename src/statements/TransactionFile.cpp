@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "statements/StatementText.h"
+#include "support/StatusError.h"
 
 std::vector<LONG> ColumnIndexes;
 
@@ -166,6 +168,23 @@ bool SameText(const char* text, LONG count, const CString& expected) {
            std::memcmp(text, wanted, static_cast<size_t>(count)) == 0;
 }
 
+// Memory running out says nothing about the file: that failure leaves the reader, so that the
+// import ends with the status the error convention gives it instead of as if the file had ended
+// there, its lines silently not imported. Every other failure is left to the caller's handler. Call
+// only inside a catch block.
+void LetMemoryFailuresThrough() {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const StatusFailure& failure) {
+        if (failure.status == E_OUTOFMEMORY) {
+            throw;
+        }
+    } catch (...) {
+    }
+}
+
 } // namespace
 
 CJKBTransactionFile::CJKBTransactionFile(const char* path, std::ios_base::openmode mode) {
@@ -176,6 +195,7 @@ CJKBTransactionFile::CJKBTransactionFile(const char* path, std::ios_base::openmo
         if (path != nullptr) {
             OutputDebugStringA(path);
         }
+        LetMemoryFailuresThrough();
     }
 }
 
@@ -253,6 +273,7 @@ bool CJKBTransactionFile::ReadRecord(CTransactionRecord& record) {
         ReadFields(record);
     } catch (...) {
         OutputDebugStringA("Failed to read the Balance record\n");
+        LetMemoryFailuresThrough();
         return false;
     }
     return true;
@@ -351,6 +372,7 @@ bool CJKBTransactionFile::ReadPostingOfAccount(const CString& sortCode, const CS
     } catch (...) {
         OutputDebugStringA("Failed to read the Balance record\n");
         ofAccount = false;
+        LetMemoryFailuresThrough();
         return false;
     }
     return true;

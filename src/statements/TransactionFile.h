@@ -38,7 +38,9 @@ public:
     // Nothing open, an empty header, field count 0.
     CJKBTransactionFile() = default;
     // Opens `path` with `mode` (the import reads in binary mode, the file check in text mode) and
-    // reads the header. A file that cannot be opened leaves the header empty and the count 0.
+    // reads the header. A file that cannot be opened leaves the header empty and the count 0. Memory
+    // running out while the header is read is no failed open: after the messages of one, its
+    // failure (std::bad_alloc, or the status failure E_OUTOFMEMORY) leaves the constructor.
     CJKBTransactionFile(const char* path, std::ios_base::openmode mode);
     CJKBTransactionFile(const CJKBTransactionFile&) = delete;
     CJKBTransactionFile& operator=(const CJKBTransactionFile&) = delete;
@@ -61,7 +63,9 @@ public:
     // Reads the next line into `record` (cleared first). Gives false, with a message on the debugger
     // output channel, when the file is not open, when the line has fewer than seven fields (a blank
     // line and the end of the file among them), or when a located column is missing from it (the
-    // line's last field counts as missing). The record may then hold part of the line.
+    // line's last field counts as missing). The record may then hold part of the line. Memory
+    // running out is no line that cannot be read: after the message, its failure leaves ReadRecord
+    // (and ReadPostingOfAccount).
     bool ReadRecord(CTransactionRecord& record);
 
     // What the import posts from one line of the host's account, taken straight from the line:
