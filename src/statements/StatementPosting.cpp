@@ -110,6 +110,11 @@ void PostValues(IBankStatement* target, LONG sequence, double amount, DATE value
     if (target == nullptr) {
         RaiseMissingHostObject();
     }
+    // Both texts are made before the host is given anything, so that a text that cannot be made
+    // (memory running out) leaves no half-filled transaction in the host's reconciliation.
+    UniqueBstr wideReference(reference());
+    UniqueBstr wideDescription(description(SysStringLen(wideReference.Get()) > 0));
+
     ComPtr<IStatementTransaction> transaction;
     HRESULT added = target->AddTransaction(transaction.Put());
     if (!transaction) {
@@ -132,11 +137,7 @@ void PostValues(IBankStatement* target, LONG sequence, double amount, DATE value
     transaction->SetIsCredit(amount > kSmallestCredit ? 1 : 0);
     transaction->SetAmount(amount);
     transaction->SetDate(valueDate);
-
-    UniqueBstr wideReference(reference());
     transaction->SetReference(wideReference.Get());
-
-    UniqueBstr wideDescription(description(SysStringLen(wideReference.Get()) > 0));
     transaction->SetDescription(wideDescription.Get());
 }
 

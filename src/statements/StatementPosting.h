@@ -20,7 +20,8 @@ void PrepareStatement(IBankStatement* target);
 // SetDescription (the further narrative lines when "TEXTLINE1" is not empty, else all thirteen
 // joined). A missing target, or an AddTransaction that gives no transaction, fails as a host call
 // with E_POINTER (taking the host's error object when AddTransaction failed and the target reports
-// error information for IBankStatement); a text that cannot be converted raises E_OUTOFMEMORY.
+// error information for IBankStatement); a text that cannot be converted raises E_OUTOFMEMORY
+// before anything reaches the target.
 void PostTransaction(IBankStatement* target, CTransactionRecord& record, LONG sequence);
 
 // The same posting, from the values the import read straight from a line of the host's account
