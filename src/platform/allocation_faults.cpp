@@ -38,6 +38,10 @@ std::int64_t AllocationsRefused() {
     return seam.refused;
 }
 
+bool AllocationFaultsArmed() noexcept {
+    return seam.armed;
+}
+
 bool AllocationRefused() noexcept {
     if (!seam.armed)
         return false;

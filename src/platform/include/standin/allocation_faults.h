@@ -27,6 +27,9 @@ void StopAllocationFaults();
 std::int64_t AllocationsCounted();
 std::int64_t AllocationsRefused();
 
+// Whether this thread's seam is armed (between FailAllocationAt and StopAllocationFaults).
+bool AllocationFaultsArmed() noexcept;
+
 // For allocators: counts one allocation of this thread while the seam is armed and gives true when
 // it is to be refused. Never allocates and never fails.
 bool AllocationRefused() noexcept;
