@@ -117,13 +117,20 @@ struct ExportHost {
     };
     std::map<int, Batch> batches;
     std::string failure;
+    std::filesystem::path settingsFolder;
 
     ExportHost() {
         SetCalendarClock(FixedClock);
-        // The settings file lives in TARQ\Tarq EBanking under the folder given.
-        std::filesystem::create_directories(WorkFolder() / "settings" / "TARQ" / "Tarq EBanking");
+        // The settings file lives in TARQ\Tarq EBanking under the folder given. The linux stand-in
+        // writes an initialization file whole and syncs it to the disk at every write, which
+        // WritePrivateProfileString does not do on Windows; on a memory file system, where there is
+        // one, that sync costs nothing and the export's times are its own.
+        settingsFolder = std::filesystem::is_directory("/dev/shm")
+                             ? std::filesystem::path("/dev/shm") / WorkFolder().filename()
+                             : WorkFolder() / "settings";
+        std::filesystem::create_directories(settingsFolder / "TARQ" / "Tarq EBanking");
         std::filesystem::create_directories(WorkFolder() / "out");
-        SetSettingsFolderForTesting((WorkFolder() / "settings").string().c_str());
+        SetSettingsFolderForTesting(settingsFolder.string().c_str());
         WriteSetting(CString("DORVNetSUNID401234_12345678"), "123456");
         WriteSetting(CString("DORVNetContraRef401234_12345678"), "MAY SUPPLIERS");
         configuration = std::make_unique<hoststub::ConfigurationRegistration>(hostLog);
@@ -149,6 +156,8 @@ struct ExportHost {
         configuration.reset();
         SetSettingsFolderForTesting(nullptr);
         SetCalendarClock(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(settingsFolder, ignored);
     }
 
     // The scripted user confirms the dialog as proposed and chooses the batch's path, which does not

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "batchdialog/Calendar.h"
 #include "batchdialog/FileChooser.h"
@@ -83,7 +85,13 @@ DATE ExpirationDateAfter(DATE processingDate) {
 // left for upload.
 class PaymentFile {
 public:
-    explicit PaymentFile(const CString& path) : m_path(path), m_file(std::fopen(path, "w+b")) {}
+    explicit PaymentFile(const CString& path) : m_path(path), m_file(std::fopen(path, "w+b")) {
+        // A buffer of its own, larger than the C library's, so that a large batch reaches the disk
+        // in few writes; without it the library's own buffer serves.
+        if (m_file && m_buffer) {
+            std::setvbuf(m_file, m_buffer.get(), _IOFBF, kBufferSize);
+        }
+    }
     ~PaymentFile() {
         if (m_file) {
             std::fclose(m_file);
@@ -107,7 +115,11 @@ public:
     }
 
 private:
+    static constexpr size_t kBufferSize = 64 * 1024;
+
     CString m_path;
+    // Declared before the file, so that it outlives the file's closing in every case.
+    std::unique_ptr<char[]> m_buffer{new (std::nothrow) char[kBufferSize]};
     FILE* m_file;
 };
 

@@ -3,6 +3,7 @@
 #include "payments/LabelRecords.h"
 #include "support/CString.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -93,9 +94,22 @@ template <int Length> void FixedRecord<Length>::PutDate(const Field& field, DATE
     if (!out || field.width != 6) {
         return;
     }
-    const CString digits = FormatBacsDate(date);
+    // Every data record of a file carries the same processing date: its digits are worked out once
+    // per thread and date (told apart by their bits, so that not-a-number dates match too).
+    thread_local std::uint64_t cachedBits = 0;
+    thread_local char cachedDigits[6] = {};
+    std::uint64_t bits;
+    std::memcpy(&bits, &date, sizeof bits);
+    if (cachedDigits[0] == '\0' || bits != cachedBits) {
+        const CString digits = FormatBacsDate(date);
+        std::memset(cachedDigits, ' ', 5);
+        std::memcpy(cachedDigits, static_cast<const char*>(digits),
+                    std::min<std::size_t>(5, digits.GetLength()));
+        cachedDigits[5] = '\0';
+        cachedBits = bits;
+    }
     out[0] = ' ';
-    PutText(Field{field.start + 1, 5, FieldKind::Text}, digits);
+    PutText(Field{field.start + 1, 5, FieldKind::Text}, cachedDigits);
 }
 
 template <int Length> void FixedRecord<Length>::WriteTo(FILE* file) const {

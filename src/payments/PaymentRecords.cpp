@@ -4,6 +4,7 @@
 #include "payments/PaymentStatus.h"
 
 #include <bit>
+#include <cstring>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -78,12 +79,50 @@ private:
 // Host texts are held as 8-bit text of at most this many characters.
 constexpr LONG kHostTextLimit = 255;
 
-// Calls a text getter of the host and gives its text as 8-bit text; what the host does not supply is
-// empty. The getter's result is not examined.
-template <class Getter> CString ReadText(Getter getter) {
-    HostText text;
-    getter(text.Out());
-    return CString(text.Get()).Left(kHostTextLimit);
+// A host text as 8-bit text of at most kHostTextLimit characters, held on the stack.
+struct Text8 {
+    char text[kHostTextLimit + 1];
+    LONG length;
+    operator const char*() const { return text; }
+};
+
+// Calls a text getter of the host and gives its text as 8-bit text, as CString converts it (the
+// whole text through the ANSI code page) cut to kHostTextLimit characters; what the host does not
+// supply is empty. The getter's result is not examined. Characters below 0x80 are the same bytes in
+// every ANSI code page, so a text that starts with kHostTextLimit of them, or holds nothing else, is
+// narrowed unit by unit.
+template <class Getter> Text8 ReadText(Getter getter) {
+    HostText wide;
+    getter(wide.Out());
+    Text8 narrow;
+    narrow.length = 0;
+    const BSTR text = wide.Get();
+    if (text != nullptr) {
+        while (narrow.length < kHostTextLimit && text[narrow.length] != 0 && text[narrow.length] < 0x80) {
+            narrow.text[narrow.length] = static_cast<char>(text[narrow.length]);
+            ++narrow.length;
+        }
+        if (narrow.length < kHostTextLimit && text[narrow.length] != 0) {
+            const CString converted = CString(text).Left(kHostTextLimit);
+            narrow.length = converted.GetLength();
+            std::memcpy(narrow.text, static_cast<const char*>(converted), static_cast<size_t>(narrow.length));
+        }
+    }
+    narrow.text[narrow.length] = '\0';
+    return narrow;
+}
+
+// The characters of `text` that `keep` keeps, in their order.
+template <class Keep> Text8 Kept(const Text8& text, Keep keep) {
+    Text8 kept;
+    kept.length = 0;
+    for (LONG i = 0; i < text.length; ++i) {
+        if (keep(text.text[i])) {
+            kept.text[kept.length++] = text.text[i];
+        }
+    }
+    kept.text[kept.length] = '\0';
+    return kept;
 }
 
 // The item's IPaymentItemRti, released when the holder goes; empty when the item does not answer.
@@ -116,6 +155,22 @@ bool IsAsciiLetter(char c) {
 }
 bool IsAsciiWhiteSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsReferenceCharacter(char c) {
+    return IsAsciiLetter(c) || IsAsciiDigit(c) || IsAsciiWhiteSpace(c);
+}
+
+bool IsValidRtiReference(const char* reference, LONG length) {
+    if (length != 4 || reference[0] != '/') {
+        return false;
+    }
+    for (int i = 1; i < 4; ++i) {
+        if (reference[i] == '&' || reference[i] == ' ') {
+            return false;
+        }
+    }
+    return true;
 }
 
 template <class Keep> CString Keeping(const CString& text, Keep keep) {
@@ -201,19 +256,11 @@ CString DigitsOnly(const CString& text) {
 }
 
 CString ReferenceCharacters(const CString& text) {
-    return Keeping(text, [](char c) { return IsAsciiLetter(c) || IsAsciiDigit(c) || IsAsciiWhiteSpace(c); });
+    return Keeping(text, IsReferenceCharacter);
 }
 
 bool IsValidRtiReference(const CString& reference) {
-    if (reference.GetLength() != 4 || reference[0] != '/') {
-        return false;
-    }
-    for (int i = 1; i < 4; ++i) {
-        if (reference[i] == '&' || reference[i] == ' ') {
-            return false;
-        }
-    }
-    return true;
+    return IsValidRtiReference(reference, reference.GetLength());
 }
 
 bool WritePaymentRecord(FILE* file, IPaymentItem* item, LONG& runningTotal, DATE processingDate) {
@@ -230,27 +277,29 @@ bool WritePaymentRecord(FILE* file, IPaymentItem* item, LONG& runningTotal, DATE
 
     SetStatus(item, PaymentStatus::Processed);
 
-    const CString payeeSortCode = DigitsOnly(ReadText([&](BSTR* out) { return item->PayeeSortCode(out); }));
-    if (payeeSortCode.GetLength() != 6) {
+    const Text8 payeeSortCode =
+        Kept(ReadText([&](BSTR* out) { return item->PayeeSortCode(out); }), IsAsciiDigit);
+    if (payeeSortCode.length != 6) {
         fail(item, PaymentStatus::InvalidPayeeSortCode);
     }
     record.PutText(kDestinationSortCode, payeeSortCode);
 
     // Only the length is tested; the characters are the host's business.
-    const CString payeeAccount = ReadText([&](BSTR* out) { return item->PayeeAccountNumber(out); });
-    if (payeeAccount.GetLength() != 8) {
+    const Text8 payeeAccount = ReadText([&](BSTR* out) { return item->PayeeAccountNumber(out); });
+    if (payeeAccount.length != 8) {
         fail(item, PaymentStatus::InvalidPayeeAccountNumber);
     }
     record.PutZeroPadded(kDestinationAccountNumber, payeeAccount);
 
-    const CString payerSortCode = DigitsOnly(ReadText([&](BSTR* out) { return item->PayerSortCode(out); }));
-    if (payerSortCode.GetLength() != 6) {
+    const Text8 payerSortCode =
+        Kept(ReadText([&](BSTR* out) { return item->PayerSortCode(out); }), IsAsciiDigit);
+    if (payerSortCode.length != 6) {
         fail(item, PaymentStatus::InvalidPayerSortCode);
     }
     record.PutText(kOriginatingSortCode, payerSortCode);
 
-    const CString payerAccount = ReadText([&](BSTR* out) { return item->PayerAccountNumber(out); });
-    if (payerAccount.GetLength() != 8) {
+    const Text8 payerAccount = ReadText([&](BSTR* out) { return item->PayerAccountNumber(out); });
+    if (payerAccount.length != 8) {
         fail(item, PaymentStatus::InvalidPayerAccountNumber);
     }
     record.PutZeroPadded(kOriginatingAccountNumber, payerAccount);
@@ -263,8 +312,8 @@ bool WritePaymentRecord(FILE* file, IPaymentItem* item, LONG& runningTotal, DATE
             rti->UsesRti(&usesRti);
         }
         if (usesRti != 0) {
-            const CString reference = ReadText([&](BSTR* out) { return rti->RtiReference(out); });
-            if (!IsValidRtiReference(reference)) {
+            const Text8 reference = ReadText([&](BSTR* out) { return rti->RtiReference(out); });
+            if (!IsValidRtiReference(reference.text, reference.length)) {
                 fail(rti, PaymentStatus::InvalidRtiReference);
             }
             record.PutText(kRtiReference, reference);
@@ -282,17 +331,17 @@ bool WritePaymentRecord(FILE* file, IPaymentItem* item, LONG& runningTotal, DATE
 
     record.PutText(kUserName, ReadText([&](BSTR* out) { return item->PayerAccountName(out); }));
 
-    CString reference = ReadText([&](BSTR* out) { return item->PayeeRollNumber(out); });
-    if (reference.GetLength() == 0) {
+    Text8 reference = ReadText([&](BSTR* out) { return item->PayeeRollNumber(out); });
+    if (reference.length == 0) {
         reference = ReadText([&](BSTR* out) { return item->PayeeBacsReference(out); });
     }
-    if (reference.GetLength() == 0) {
+    if (reference.length == 0) {
         reference = ReadText([&](BSTR* out) { return item->Details(out); });
     }
-    record.PutText(kReference, ReferenceCharacters(reference));
+    record.PutText(kReference, Kept(reference, IsReferenceCharacter));
 
-    const CString payeeName = ReadText([&](BSTR* out) { return item->PayeeAccountName(out); });
-    if (payeeName.GetLength() == 0) {
+    const Text8 payeeName = ReadText([&](BSTR* out) { return item->PayeeAccountName(out); });
+    if (payeeName.length == 0) {
         fail(item, PaymentStatus::InvalidPayeeAccountName);
     }
     record.PutText(kDestinationAccountName, payeeName);
@@ -307,10 +356,10 @@ void WriteContraRecord(FILE* file, LONG total, IPaymentItem* firstPayment, DATE 
     if (!file || !firstPayment) {
         return;
     }
-    const CString sortCode =
-        DigitsOnly(ReadText([&](BSTR* out) { return firstPayment->PayerSortCode(out); }));
-    const CString accountNumber = ReadText([&](BSTR* out) { return firstPayment->PayerAccountNumber(out); });
-    const CString accountName = ReadText([&](BSTR* out) { return firstPayment->PayerAccountName(out); });
+    const Text8 sortCode =
+        Kept(ReadText([&](BSTR* out) { return firstPayment->PayerSortCode(out); }), IsAsciiDigit);
+    const Text8 accountNumber = ReadText([&](BSTR* out) { return firstPayment->PayerAccountNumber(out); });
+    const Text8 accountName = ReadText([&](BSTR* out) { return firstPayment->PayerAccountName(out); });
 
     using namespace contraRecord;
     Record record(kLayout);
