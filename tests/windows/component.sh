@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The component registered, used late bound and unregistered by the system's own tools, under Wine
 # in the prefix that wine-test.sh sets up (WINEPREFIX).
-#   component.sh register <wine> <system folder> <module>      regsvr32 /s, then every key read back
-#   component.sh late-binding <wine> <system folder> <script>  the VBScript, run by cscript
-#   component.sh unregister <wine> <system folder> <module>    regsvr32 /u /s, then none of the keys left
-# The system folder holds the tools of the module's width (SysWOW64 for the 32-bit module). Each
-# prints its closing line only when every check passed.
+#   component.sh register <loader> <platform> <module>      regsvr32 /s, then every key read back
+#   component.sh late-binding <loader> <platform> <script>  the VBScript, run by cscript
+#   component.sh unregister <loader> <platform> <module>    regsvr32 /u /s, then none of the keys left
+# The loader starts the tools of the module's width, which read and write that width's registry
+# view; the platform (win32 or win64) is the one the type library is registered for. Each prints
+# its closing line only when every check passed.
 set -u
-command=$1 wine=$2 system=$3 file=$4
+command=$1 wine=$2 platform=$3 file=$4
 failures=0
 fail() {
     echo "FAIL: $*"
@@ -31,7 +32,7 @@ root='HKEY_CLASSES_ROOT'
 # The key and everything under it as reg lists it, sorted, one line per key ("KEY") and per value
 # ("KEY|NAME|TYPE|DATA"); nothing when the key does not exist.
 listing() {
-    "$wine" "$system\\reg.exe" query "$1" /s 2>/dev/null | tr -d '\r' | awk '
+    "$wine" reg query "$1" /s 2>/dev/null | tr -d '\r' | awk '
         /^HKEY_/ { key = $0; print key; next }
         /^    [^ ]/ {
             line = substr($0, 5)
@@ -61,7 +62,7 @@ module_path() {
 case "$command" in
 register)
     module=$(module_path)
-    "$wine" "$system\\regsvr32.exe" /s "$module" || fail "regsvr32 /s $module exited with $?"
+    "$wine" regsvr32 /s "$module" || fail "regsvr32 /s $module exited with $?"
     for entry in "${classes[@]}"; do
         IFS='|' read -r word description clsid <<<"$entry"
         progid="$root\\TarqDORVNet.$word"
@@ -84,7 +85,6 @@ register)
         expect_listing "$class" "${lines[@]}"
     done
     # The host's type libraries are registered, so the component's is too, from the module itself.
-    case "$system" in *[Ww][Oo][Ww]64*) platform=win32 ;; *) platform=win64 ;; esac
     library="$root\\TypeLib\\$type_library\\1.0\\409\\$platform"
     expect_listing "$library" "$library" "$library|(Default)|REG_SZ|$module"
     for iid in "${interfaces[@]}"; do
@@ -94,11 +94,11 @@ register)
     [ $failures -eq 0 ] && echo "component registered: all checks passed"
     ;;
 late-binding)
-    "$wine" "$system\\cscript.exe" //nologo "$(winepath -w "$file" 2>/dev/null)"
+    "$wine" cscript //nologo "$(winepath -w "$file" 2>/dev/null)"
     ;;
 unregister)
     module=$(module_path)
-    "$wine" "$system\\regsvr32.exe" /u /s "$module" || fail "regsvr32 /u /s $module exited with $?"
+    "$wine" regsvr32 /u /s "$module" || fail "regsvr32 /u /s $module exited with $?"
     for entry in "${classes[@]}"; do
         IFS='|' read -r word description clsid <<<"$entry"
         for key in "TarqDORVNet.$word" "TarqDORVNet.$word.1" "CLSID\\$clsid"; do
@@ -109,7 +109,7 @@ unregister)
     for iid in "${interfaces[@]}"; do
         expect_listing "$root\\Interface\\$iid"
     done
-    "$wine" "$system\\reg.exe" query "$root\\CLSID" /ve >/dev/null 2>&1 || fail "$root\\CLSID itself is gone"
+    "$wine" reg query "$root\\CLSID" /ve >/dev/null 2>&1 || fail "$root\\CLSID itself is gone"
     [ $failures -eq 0 ] && echo "component unregistered: all checks passed"
     ;;
 *)
