@@ -69,6 +69,9 @@ bool Append(char (&joined)[kStackTextSize + 1], size_t& length, std::string_view
     if (text.size() > kStackTextSize - length) {
         return false;
     }
+    if (text.empty()) {
+        return true; // an empty view may hold no pointer at all, which memcpy must not be given
+    }
     std::memcpy(joined + length, text.data(), text.size());
     length += text.size();
     return true;
