@@ -262,7 +262,8 @@ PaymentItemValues RandomPayment(TextMaker& make) {
     v.details = make.Text();
     v.payeeAccountName = make.Text();
     v.usesRti = make.Pick(3) == 0 ? 0 : 1;
-    v.rtiReference = make.Pick(3) == 0 ? std::optional<OleString>(u"/" + make.Mixed(3)) : make.Text();
+    v.rtiReference = make.Pick(3) == 0 ? std::optional<OleString>(OleString(1, OLECHAR('/')) + make.Mixed(3))
+                                       : make.Text();
     return v;
 }
 
