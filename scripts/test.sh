@@ -7,16 +7,31 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 
+# The figures the reliability tests print of what they covered (host faults, allocation points,
+# kills of the settings writer, random cases compared), taken from CTest's log of this run, and the
+# fuzz targets' executions; all printed again at the end.
+mkdir -p build
+figures=build/test-figures.txt
+: >"$figures"
+collect() {
+    grep -hE '^(host fault matrix|allocation walk|settings crash test|payment record equivalence): [0-9]' \
+        "$1/Testing/Temporary/LastTest.log" | sed "s|^|$2: |" | sort -u >>"$figures" || true
+}
+
 for preset in linux linux-asan; do
     echo "=== $preset ==="
     cmake --workflow --preset "$preset"
+    collect "build/$preset" "$preset"
 done
 echo "=== valgrind ==="
 bash scripts/valgrind.sh
 echo "=== fuzz ==="
-bash scripts/fuzz.sh 20
+bash scripts/fuzz.sh 20 | tee build/fuzz-output.txt
+grep -E '^fuzz: [0-9]+ runs in total' build/fuzz-output.txt >>"$figures" || true
 for preset in windows windows64; do
     echo "=== $preset ==="
     cmake --workflow --preset "$preset"
 done
+echo "=== what the run covered ==="
+cat "$figures"
 echo "All tests passed on linux, linux-asan, valgrind, fuzz, windows and windows64."

@@ -61,11 +61,18 @@ run_one() {
     if [[ -n $environment ]]; then
         IFS=';' read -r -a settings <<<"$environment"
     fi
+    # A program with its own global operator new (the allocation walk's, the CString tests') refuses
+    # allocations through it: valgrind must leave that one in place and watch the malloc under it.
+    if nm --defined-only "$program" 2>/dev/null | grep -qE ' T (_Znwm|_Znam)$'; then
+        local own_allocator=(--soname-synonyms=somalloc=nouserintercepts)
+    else
+        local own_allocator=()
+    fi
     local status=0
     (cd "$folder" && env ${settings[@]+"${settings[@]}"} timeout --kill-after=30 1200 \
         valgrind --tool=memcheck --error-exitcode=1 \
         --leak-check=full --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect \
-        --track-origins=yes --num-callers=40 ${suppressions[@]+"${suppressions[@]}"} \
+        --track-origins=yes --num-callers=40 ${own_allocator[@]+"${own_allocator[@]}"} ${suppressions[@]+"${suppressions[@]}"} \
         --log-file="$reports/$name.log" "$program" >"$reports/$name.out" 2>&1) || status=$?
     echo "$status" >"$reports/$name.status"
 }
