@@ -114,9 +114,14 @@ void PrintSummary(bool heapCounted) {
 } // namespace
 
 const std::filesystem::path& WorkFolder() {
+    // On a memory file system where there is one: the payment and statement files, and the
+    // settings file that the stand-in syncs at every write, then cost what the component's calls
+    // cost, not what the disk and its write-back happen to do during a run.
     static const std::filesystem::path folder = [] {
-        std::filesystem::path made =
-            std::filesystem::temp_directory_path() / ("dorvnet-bench-" + std::to_string(::getpid()));
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
+        std::filesystem::path made = base / ("dorvnet-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(made);
         return made;
     }();

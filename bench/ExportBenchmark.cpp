@@ -121,13 +121,8 @@ struct ExportHost {
 
     ExportHost() {
         SetCalendarClock(FixedClock);
-        // The settings file lives in TARQ\Tarq EBanking under the folder given. The linux stand-in
-        // writes an initialization file whole and syncs it to the disk at every write, which
-        // WritePrivateProfileString does not do on Windows; on a memory file system, where there is
-        // one, that sync costs nothing and the export's times are its own.
-        settingsFolder = std::filesystem::is_directory("/dev/shm")
-                             ? std::filesystem::path("/dev/shm") / WorkFolder().filename()
-                             : WorkFolder() / "settings";
+        // The settings file lives in TARQ\Tarq EBanking under the folder given.
+        settingsFolder = WorkFolder() / "settings";
         std::filesystem::create_directories(settingsFolder / "TARQ" / "Tarq EBanking");
         std::filesystem::create_directories(WorkFolder() / "out");
         SetSettingsFolderForTesting(settingsFolder.string().c_str());

@@ -15,6 +15,18 @@ char Printable(char byte) {
     return (code < 0x20 || code == 0x7F) ? ' ' : byte;
 }
 
+// Copies `count` bytes of `text` to `out`, each control character as a blank. Written without a
+// branch per byte, so that the compiler can do it many bytes at a time.
+void CopyPrintable(char* out, const char* text, std::size_t count) {
+    if (count == 0) {
+        return; // an empty view may have no data at all
+    }
+    std::memcpy(out, text, count);
+    for (std::size_t i = 0; i < count; ++i) {
+        out[i] = Printable(out[i]);
+    }
+}
+
 } // namespace
 
 template <int Length> FixedRecord<Length>::FixedRecord(std::span<const Field> layout) {
@@ -38,28 +50,40 @@ template <int Length> char* FixedRecord<Length>::FieldStart(const Field& field) 
 }
 
 template <int Length> void FixedRecord<Length>::PutText(const Field& field, const char* text) {
-    char* out = FieldStart(field);
-    if (!out || !text) {
-        return;
-    }
-    std::memset(out, ' ', static_cast<std::size_t>(field.width));
-    for (int i = 0; i < field.width && text[i] != '\0'; ++i) {
-        out[i] = Printable(text[i]);
+    if (text) {
+        PutText(field,
+                std::string_view(text, strnlen(text, static_cast<std::size_t>(std::max(field.width, 0)))));
     }
 }
 
-template <int Length> void FixedRecord<Length>::PutZeroPadded(const Field& field, const char* text) {
+template <int Length> void FixedRecord<Length>::PutText(const Field& field, std::string_view text) {
     char* out = FieldStart(field);
-    if (!out || !text) {
+    if (!out) {
         return;
     }
     const std::size_t width = static_cast<std::size_t>(field.width);
-    const std::size_t kept = strnlen(text, width);
+    const std::size_t kept = std::min(width, text.size());
+    CopyPrintable(out, text.data(), kept);
+    std::memset(out + kept, ' ', width - kept);
+}
+
+template <int Length> void FixedRecord<Length>::PutZeroPadded(const Field& field, const char* text) {
+    if (text) {
+        PutZeroPadded(
+            field, std::string_view(text, strnlen(text, static_cast<std::size_t>(std::max(field.width, 0)))));
+    }
+}
+
+template <int Length> void FixedRecord<Length>::PutZeroPadded(const Field& field, std::string_view text) {
+    char* out = FieldStart(field);
+    if (!out) {
+        return;
+    }
+    const std::size_t width = static_cast<std::size_t>(field.width);
+    const std::size_t kept = std::min(width, text.size());
     const std::size_t zeros = width - kept;
     std::memset(out, '0', zeros);
-    for (std::size_t i = 0; i < kept; ++i) {
-        out[zeros + i] = Printable(text[i]);
-    }
+    CopyPrintable(out + zeros, text.data(), kept);
 }
 
 template <int Length> void FixedRecord<Length>::PutNumber(const Field& field, LONG value) {

@@ -62,10 +62,14 @@ public:
 
     // Text: the bytes of `text` cut to the width and filled with blanks. Bytes that would break the
     // line (control characters, including carriage return, line feed and tab) are written as blanks.
+    // Zero-terminated text ends at its null byte; in a counted view a null byte is a control
+    // character like the others.
     void PutText(const Field& field, const char* text);
+    void PutText(const Field& field, std::string_view text);
     // ZeroPaddedText: `text` cut to the width, with zeros added on the left; control characters as
     // in PutText.
     void PutZeroPadded(const Field& field, const char* text);
+    void PutZeroPadded(const Field& field, std::string_view text);
     // ZeroFilled: `value` in decimal with leading zeros, a minus sign first when negative. A value
     // whose digits do not fit is written as the nearest value that fits (all nines, with the sign).
     void PutNumber(const Field& field, LONG value);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -79,50 +80,54 @@ private:
 // Host texts are held as 8-bit text of at most this many characters.
 constexpr LONG kHostTextLimit = 255;
 
-// A host text as 8-bit text of at most kHostTextLimit characters, held on the stack.
+// A host text as 8-bit text of at most kHostTextLimit characters, held on the stack. Filled in
+// place (by ReadText, then maybe Keep), so that no text is copied on the way to its field.
 struct Text8 {
     char text[kHostTextLimit + 1];
     LONG length;
-    operator const char*() const { return text; }
+    std::string_view View() const { return {text, static_cast<size_t>(length)}; }
 };
 
-// Calls a text getter of the host and gives its text as 8-bit text, as CString converts it (the
-// whole text through the ANSI code page) cut to kHostTextLimit characters; what the host does not
-// supply is empty. The getter's result is not examined. Characters below 0x80 are the same bytes in
-// every ANSI code page, so a text that starts with kHostTextLimit of them, or holds nothing else, is
-// narrowed unit by unit.
-template <class Getter> Text8 ReadText(Getter getter) {
+// Calls a text getter of the host and gives its text in `narrow` as 8-bit text, as CString converts
+// it (the whole text through the ANSI code page) cut to kHostTextLimit characters; what the host
+// does not supply is empty. The getter's result is not examined. Characters below 0x80 are the same
+// bytes in every ANSI code page, so a text that starts with kHostTextLimit of them, or holds nothing
+// else, is narrowed unit by unit.
+template <class Getter> void ReadText(Getter getter, Text8& narrow) {
     HostText wide;
     getter(wide.Out());
-    Text8 narrow;
-    narrow.length = 0;
-    const BSTR text = wide.Get();
+    // Counted in a local: the text's bytes could alias a member, and would make the compiler store
+    // and reload it for every character.
+    LONG length = 0;
+    const OLECHAR* text = wide.Get();
     if (text != nullptr) {
-        while (narrow.length < kHostTextLimit && text[narrow.length] != 0 && text[narrow.length] < 0x80) {
-            narrow.text[narrow.length] = static_cast<char>(text[narrow.length]);
-            ++narrow.length;
+        char* out = narrow.text;
+        while (length < kHostTextLimit && text[length] != 0 && text[length] < 0x80) {
+            out[length] = static_cast<char>(text[length]);
+            ++length;
         }
-        if (narrow.length < kHostTextLimit && text[narrow.length] != 0) {
-            const CString converted = CString(text).Left(kHostTextLimit);
-            narrow.length = converted.GetLength();
-            std::memcpy(narrow.text, static_cast<const char*>(converted), static_cast<size_t>(narrow.length));
+        if (length < kHostTextLimit && text[length] != 0) {
+            const CString converted = CString(wide.Get()).Left(kHostTextLimit);
+            length = converted.GetLength();
+            std::memcpy(out, static_cast<const char*>(converted), static_cast<size_t>(length));
         }
     }
-    narrow.text[narrow.length] = '\0';
-    return narrow;
+    narrow.text[length] = '\0';
+    narrow.length = length;
 }
 
-// The characters of `text` that `keep` keeps, in their order.
-template <class Keep> Text8 Kept(const Text8& text, Keep keep) {
-    Text8 kept;
-    kept.length = 0;
-    for (LONG i = 0; i < text.length; ++i) {
-        if (keep(text.text[i])) {
-            kept.text[kept.length++] = text.text[i];
+// Keeps the characters of `text` that `keep` keeps, in their order.
+template <class Keeps> void Keep(Text8& text, Keeps keep) {
+    char* bytes = text.text;
+    const LONG length = text.length;
+    LONG kept = 0;
+    for (LONG i = 0; i < length; ++i) {
+        if (keep(bytes[i])) {
+            bytes[kept++] = bytes[i];
         }
     }
-    kept.text[kept.length] = '\0';
-    return kept;
+    bytes[kept] = '\0';
+    text.length = kept;
 }
 
 // The item's IPaymentItemRti, released when the holder goes; empty when the item does not answer.
@@ -277,32 +282,35 @@ bool WritePaymentRecord(FILE* file, IPaymentItem* item, LONG& runningTotal, DATE
 
     SetStatus(item, PaymentStatus::Processed);
 
-    const Text8 payeeSortCode =
-        Kept(ReadText([&](BSTR* out) { return item->PayeeSortCode(out); }), IsAsciiDigit);
-    if (payeeSortCode.length != 6) {
+    // One buffer for every text of the item, each put into its field before the next is read.
+    Text8 text;
+
+    ReadText([&](BSTR* out) { return item->PayeeSortCode(out); }, text);
+    Keep(text, IsAsciiDigit);
+    if (text.length != 6) {
         fail(item, PaymentStatus::InvalidPayeeSortCode);
     }
-    record.PutText(kDestinationSortCode, payeeSortCode);
+    record.PutText(kDestinationSortCode, text.View());
 
     // Only the length is tested; the characters are the host's business.
-    const Text8 payeeAccount = ReadText([&](BSTR* out) { return item->PayeeAccountNumber(out); });
-    if (payeeAccount.length != 8) {
+    ReadText([&](BSTR* out) { return item->PayeeAccountNumber(out); }, text);
+    if (text.length != 8) {
         fail(item, PaymentStatus::InvalidPayeeAccountNumber);
     }
-    record.PutZeroPadded(kDestinationAccountNumber, payeeAccount);
+    record.PutZeroPadded(kDestinationAccountNumber, text.View());
 
-    const Text8 payerSortCode =
-        Kept(ReadText([&](BSTR* out) { return item->PayerSortCode(out); }), IsAsciiDigit);
-    if (payerSortCode.length != 6) {
+    ReadText([&](BSTR* out) { return item->PayerSortCode(out); }, text);
+    Keep(text, IsAsciiDigit);
+    if (text.length != 6) {
         fail(item, PaymentStatus::InvalidPayerSortCode);
     }
-    record.PutText(kOriginatingSortCode, payerSortCode);
+    record.PutText(kOriginatingSortCode, text.View());
 
-    const Text8 payerAccount = ReadText([&](BSTR* out) { return item->PayerAccountNumber(out); });
-    if (payerAccount.length != 8) {
+    ReadText([&](BSTR* out) { return item->PayerAccountNumber(out); }, text);
+    if (text.length != 8) {
         fail(item, PaymentStatus::InvalidPayerAccountNumber);
     }
-    record.PutZeroPadded(kOriginatingAccountNumber, payerAccount);
+    record.PutZeroPadded(kOriginatingAccountNumber, text.View());
 
     {
         const RtiItem answer(item);
@@ -312,11 +320,11 @@ bool WritePaymentRecord(FILE* file, IPaymentItem* item, LONG& runningTotal, DATE
             rti->UsesRti(&usesRti);
         }
         if (usesRti != 0) {
-            const Text8 reference = ReadText([&](BSTR* out) { return rti->RtiReference(out); });
-            if (!IsValidRtiReference(reference.text, reference.length)) {
+            ReadText([&](BSTR* out) { return rti->RtiReference(out); }, text);
+            if (!IsValidRtiReference(text.text, text.length)) {
                 fail(rti, PaymentStatus::InvalidRtiReference);
             }
-            record.PutText(kRtiReference, reference);
+            record.PutText(kRtiReference, text.View());
         }
     }
 
@@ -329,22 +337,24 @@ bool WritePaymentRecord(FILE* file, IPaymentItem* item, LONG& runningTotal, DATE
     }
     record.PutNumber(kAmount, amount.pence);
 
-    record.PutText(kUserName, ReadText([&](BSTR* out) { return item->PayerAccountName(out); }));
+    ReadText([&](BSTR* out) { return item->PayerAccountName(out); }, text);
+    record.PutText(kUserName, text.View());
 
-    Text8 reference = ReadText([&](BSTR* out) { return item->PayeeRollNumber(out); });
-    if (reference.length == 0) {
-        reference = ReadText([&](BSTR* out) { return item->PayeeBacsReference(out); });
+    ReadText([&](BSTR* out) { return item->PayeeRollNumber(out); }, text);
+    if (text.length == 0) {
+        ReadText([&](BSTR* out) { return item->PayeeBacsReference(out); }, text);
     }
-    if (reference.length == 0) {
-        reference = ReadText([&](BSTR* out) { return item->Details(out); });
+    if (text.length == 0) {
+        ReadText([&](BSTR* out) { return item->Details(out); }, text);
     }
-    record.PutText(kReference, Kept(reference, IsReferenceCharacter));
+    Keep(text, IsReferenceCharacter);
+    record.PutText(kReference, text.View());
 
-    const Text8 payeeName = ReadText([&](BSTR* out) { return item->PayeeAccountName(out); });
-    if (payeeName.length == 0) {
+    ReadText([&](BSTR* out) { return item->PayeeAccountName(out); }, text);
+    if (text.length == 0) {
         fail(item, PaymentStatus::InvalidPayeeAccountName);
     }
-    record.PutText(kDestinationAccountName, payeeName);
+    record.PutText(kDestinationAccountName, text.View());
 
     record.PutDate(kProcessingDate, processingDate);
     record.WriteTo(file);
@@ -356,20 +366,20 @@ void WriteContraRecord(FILE* file, LONG total, IPaymentItem* firstPayment, DATE 
     if (!file || !firstPayment) {
         return;
     }
-    const Text8 sortCode =
-        Kept(ReadText([&](BSTR* out) { return firstPayment->PayerSortCode(out); }), IsAsciiDigit);
-    const Text8 accountNumber = ReadText([&](BSTR* out) { return firstPayment->PayerAccountNumber(out); });
-    const Text8 accountName = ReadText([&](BSTR* out) { return firstPayment->PayerAccountName(out); });
-
     using namespace contraRecord;
     Record record(kLayout);
-    record.PutText(kSortCode, sortCode);
-    record.PutZeroPadded(kAccountNumber, accountNumber);
-    record.PutText(kSortCodeAgain, sortCode);
-    record.PutZeroPadded(kAccountNumberAgain, accountNumber);
+    Text8 text;
+    ReadText([&](BSTR* out) { return firstPayment->PayerSortCode(out); }, text);
+    Keep(text, IsAsciiDigit);
+    record.PutText(kSortCode, text.View());
+    record.PutText(kSortCodeAgain, text.View());
+    ReadText([&](BSTR* out) { return firstPayment->PayerAccountNumber(out); }, text);
+    record.PutZeroPadded(kAccountNumber, text.View());
+    record.PutZeroPadded(kAccountNumberAgain, text.View());
+    ReadText([&](BSTR* out) { return firstPayment->PayerAccountName(out); }, text);
+    record.PutText(kAccountName, text.View());
     record.PutNumber(kTotal, total);
     record.PutText(kNarrative, narrative);
-    record.PutText(kAccountName, accountName);
     record.PutDate(kProcessingDate, processingDate);
     record.WriteTo(file);
 }

@@ -140,17 +140,20 @@ long long DecimalMagnitude(const char* begin, const char* end) {
     return magnitude;
 }
 
-// Where the double quotes and the separators stand in 64 characters: bit i for character i.
+// Where the double quotes, the separators and the zero bytes stand in 64 characters: bit i for
+// character i.
 struct BlockMasks {
     std::uint64_t quotes;
     std::uint64_t separators;
+    std::uint64_t zeros;
 };
 
 BlockMasks PortableMasksOf(const char* block, char separator) {
-    BlockMasks masks{0, 0};
+    BlockMasks masks{0, 0, 0};
     for (int i = 0; i < 64; ++i) {
         masks.quotes |= std::uint64_t(block[i] == '"') << i;
         masks.separators |= std::uint64_t(block[i] == separator) << i;
+        masks.zeros |= std::uint64_t(block[i] == '\0') << i;
     }
     return masks;
 }
@@ -159,7 +162,8 @@ BlockMasks PortableMasksOf(const char* block, char separator) {
 BlockMasks VectorMasksOf(const char* block, char separator) {
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i split = _mm_set1_epi8(separator);
-    BlockMasks masks{0, 0};
+    const __m128i zero = _mm_setzero_si128();
+    BlockMasks masks{0, 0, 0};
     for (int i = 0; i < 4; ++i) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
         masks.quotes |=
@@ -167,6 +171,9 @@ BlockMasks VectorMasksOf(const char* block, char separator) {
             << (16 * i);
         masks.separators |=
             std::uint64_t(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, split))))
+            << (16 * i);
+        masks.zeros |=
+            std::uint64_t(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero))))
             << (16 * i);
     }
     return masks;
@@ -186,10 +193,10 @@ std::uint64_t PrefixParity(std::uint64_t bits) {
 
 // The walk of FindFieldEnds, 64 characters at a time: a separator counts when the number of quotes
 // before it, with the state at the start, is even. A separator that is itself a double quote never
-// counts, as in CountFields, where the quote test comes first.
-template <BlockMasks (*MasksOf)(const char*, char)>
-LONG FindFieldEndsWith(const char* line, size_t length, char separator, LONG* ends, bool& inQuotes) {
-    LONG count = 0;
+// counts, as in CountFields, where the quote test comes first. The walk ends at a zero byte. Each
+// block's counted separators go to `take` as a mask, with the offset of the block's first character.
+template <BlockMasks (*MasksOf)(const char*, char), class Take>
+void WalkSeparators(const char* line, size_t length, char separator, bool& inQuotes, Take take) {
     std::uint64_t quoted = inQuotes ? ~std::uint64_t(0) : 0;
     for (size_t base = 0; base < length; base += 64) {
         BlockMasks masks;
@@ -203,32 +210,70 @@ LONG FindFieldEndsWith(const char* line, size_t length, char separator, LONG* en
             masks = MasksOf(tail, separator);
             valid = (std::uint64_t(1) << (length - base)) - 1;
         }
+        const std::uint64_t zeros = masks.zeros & valid;
+        if (zeros != 0) {
+            valid &= (zeros & (~zeros + 1)) - 1; // the characters before the first zero byte
+        }
         masks.quotes &= valid;
         const std::uint64_t inside = PrefixParity(masks.quotes) ^ quoted;
-        std::uint64_t counted = masks.separators & valid & ~masks.quotes & ~inside;
-        while (counted != 0) {
-            ends[count++] = static_cast<LONG>(base) + std::countr_zero(counted);
-            counted &= counted - 1;
-        }
+        take(base, masks.separators & valid & ~masks.quotes & ~inside);
         // No quote stands past the last character, so the block's last bit is the state after it.
         quoted = (inside >> 63) != 0 ? ~std::uint64_t(0) : 0;
+        if (zeros != 0) {
+            break;
+        }
     }
     inQuotes = quoted != 0;
+}
+
+template <BlockMasks (*MasksOf)(const char*, char)>
+LONG FindFieldEndsWith(const char* line, size_t length, char separator, LONG* ends, bool& inQuotes) {
+    LONG count = 0;
+    WalkSeparators<MasksOf>(line, length, separator, inQuotes, [&](size_t base, std::uint64_t counted) {
+        count = TakeEnds(base, counted, ends, count);
+    });
     return count;
 }
 
+template <BlockMasks (*MasksOf)(const char*, char)>
+LONG FindSeparatorBlocksWith(const char* line, size_t length, char separator, std::uint64_t* blocks,
+                             size_t& blockCount, bool& inQuotes) {
+    LONG count = 0;
+    blockCount = 0;
+    WalkSeparators<MasksOf>(line, length, separator, inQuotes, [&](size_t, std::uint64_t counted) {
+        blocks[blockCount++] = counted;
+        count += std::popcount(counted);
+    });
+    return count;
+}
+
+#if defined(__SSE2__)
+constexpr BlockMasks (*kMasksOf)(const char*, char) = VectorMasksOf;
+#else
+constexpr BlockMasks (*kMasksOf)(const char*, char) = PortableMasksOf;
+#endif
+
 } // namespace
+
+LONG TakeEnds(size_t base, std::uint64_t counted, LONG* ends, LONG count) {
+    while (counted != 0) {
+        ends[count++] = static_cast<LONG>(base) + std::countr_zero(counted);
+        counted &= counted - 1;
+    }
+    return count;
+}
 
 LONG FindFieldEndsPortable(const char* line, size_t length, char separator, LONG* ends, bool& inQuotes) {
     return FindFieldEndsWith<PortableMasksOf>(line, length, separator, ends, inQuotes);
 }
 
 LONG FindFieldEnds(const char* line, size_t length, char separator, LONG* ends, bool& inQuotes) {
-#if defined(__SSE2__)
-    return FindFieldEndsWith<VectorMasksOf>(line, length, separator, ends, inQuotes);
-#else
-    return FindFieldEndsWith<PortableMasksOf>(line, length, separator, ends, inQuotes);
-#endif
+    return FindFieldEndsWith<kMasksOf>(line, length, separator, ends, inQuotes);
+}
+
+LONG FindSeparatorBlocks(const char* line, size_t length, char separator, std::uint64_t* blocks,
+                         size_t& blockCount, bool& inQuotes) {
+    return FindSeparatorBlocksWith<kMasksOf>(line, length, separator, blocks, blockCount, inQuotes);
 }
 
 LONG CountFields(const char* text, char separator, bool& inQuotes) {

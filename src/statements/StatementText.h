@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -37,16 +38,26 @@ std::vector<std::string_view> SeparatedFields(const char* line, char separator);
 CString FieldText(std::string_view field);
 
 // The separators of `line` that stand outside quotes, found in one walk over its first `length`
-// characters (which hold no zero byte), with the quote rules of CountFields and SeparatedFields:
-// their offsets are written to `ends` in order (room for `length` of them is enough) and their
-// number is given. They end the fields that SeparatedFields gives: field n (from 1) runs from just after
-// separator n - 1 (or the line's start) to separator n. `inQuotes` is read at the start and left
-// as the line ends, as CountFields leaves it, so CountFields of the line gives the number plus one,
-// less one when `inQuotes` is left true. The walk looks at 64 characters at a time.
+// characters, or those before its first zero byte when that comes sooner, with the quote rules of CountFields
+// and SeparatedFields: their offsets are written to `ends` in order (room for `length` of them is enough) and
+// their number is given. They end the fields that SeparatedFields gives: field n (from 1) runs from just
+// after separator n - 1 (or the line's start) to separator n. `inQuotes` is read at the start and left as the
+// line ends, as CountFields leaves it, so CountFields of the line gives the number plus one, less one when
+// `inQuotes` is left true. The walk looks at 64 characters at a time.
 LONG FindFieldEnds(const char* line, size_t length, char separator, LONG* ends, bool& inQuotes);
 // The same walk without the processor's vector instructions, as builds for processors without
 // them run it; FindFieldEnds gives the same results.
 LONG FindFieldEndsPortable(const char* line, size_t length, char separator, LONG* ends, bool& inQuotes);
+
+// The same walk, its separators given as masks: bit i of blocks[b] stands for character 64 * b + i
+// (`blocks` has room for (length + 63) / 64 masks; their number is left in `blockCount`). Gives
+// the number of separators. TakeEnds turns the masks into the offsets FindFieldEnds gives, block by
+// block, so that a caller can take only those of the fields it reads.
+LONG FindSeparatorBlocks(const char* line, size_t length, char separator, std::uint64_t* blocks,
+                         size_t& blockCount, bool& inQuotes);
+// Appends the offsets of the separators in `counted` (the mask of the block starting at `base`) to
+// the `count` offsets in `ends`; gives the new count.
+LONG TakeEnds(size_t base, std::uint64_t counted, LONG* ends, LONG count);
 
 // When the first double quote of `text` is its first character and the last double quote its last
 // character, leaves only the characters between them; otherwise leaves the text alone. A text that

@@ -106,15 +106,24 @@ void TakeValue(CTransactionRecord& record, size_t k, char* value, LONG length) {
     }
 }
 
-// One line split at its separators, as the reader takes its fields.
+// One line split at its separators, as the reader takes its fields. The walk over the line gives
+// its separators as one mask per 64 characters; their offsets are taken from the masks only as far
+// as the fields read need them (a line of another account is left after its account number).
 struct LineFields {
+    static constexpr size_t kBlocks = (CJKBTransactionFile::kLineBufferSize + 63) / 64;
+
     explicit LineFields(char (&buffer)[CJKBTransactionFile::kLineBufferSize]) : text(buffer) {}
 
     // The line, in a buffer of CJKBTransactionFile::kLineBufferSize bytes.
     char* text;
-    // The offsets of the separators outside quotes, in order.
-    LONG ends[CJKBTransactionFile::kLineBufferSize];
+    // The separators outside quotes: their number, their masks, and the offsets taken so far (in
+    // order, from the masks before nextBlock).
     LONG separators = 0;
+    std::uint64_t blocks[kBlocks];
+    size_t blockCount = 0;
+    size_t nextBlock = 0;
+    LONG taken = 0;
+    LONG ends[CJKBTransactionFile::kLineBufferSize];
 
     // The line's field count, as CountFields (comma, flag starting false) gives it.
     LONG FieldCount(bool openQuote) const { return separators + 1 - (openQuote ? 1 : 0); }
@@ -124,6 +133,10 @@ struct LineFields {
     bool Field(LONG column, char*& start, LONG& length) {
         if (column < 1 || column > separators) {
             return false;
+        }
+        while (taken < column && nextBlock < blockCount) {
+            taken = TakeEnds(64 * nextBlock, blocks[nextBlock], ends, taken);
+            ++nextBlock;
         }
         const LONG from = column == 1 ? 0 : ends[column - 2] + 1;
         start = text + from;
@@ -154,8 +167,16 @@ void ReadSplitLine(std::ifstream& stream, LineFields& line) {
     // At most kLineBufferSize - 2 characters; a longer line leaves the stream failed, so every
     // later line reads as empty.
     stream.getline(line.text, CJKBTransactionFile::kLineBufferSize - 1);
+    // The line is its characters up to its first zero byte, as the zero-terminated text reads. The
+    // characters getline took (a line's delimiter among them, which it stored as the zero byte) are
+    // all it wrote; the walk looks at those alone and stops at the first zero byte among them.
+    const std::streamsize taken =
+        std::clamp<std::streamsize>(stream.gcount(), 0, CJKBTransactionFile::kLineBufferSize - 1);
     bool openQuote = false;
-    line.separators = FindFieldEnds(line.text, std::strlen(line.text), kSeparator, line.ends, openQuote);
+    line.separators = FindSeparatorBlocks(line.text, static_cast<size_t>(taken), kSeparator, line.blocks,
+                                          line.blockCount, openQuote);
+    line.nextBlock = 0;
+    line.taken = 0;
     if (line.FieldCount(openQuote) < kFewestRecordFields) {
         throw CTransactionRecord::ReadTooFewFields;
     }
@@ -163,9 +184,8 @@ void ReadSplitLine(std::ifstream& stream, LineFields& line) {
 
 // The first `count` characters of `text` are exactly `expected`.
 bool SameText(const char* text, LONG count, const CString& expected) {
-    const char* wanted = expected;
-    return std::strlen(wanted) == static_cast<size_t>(count) &&
-           std::memcmp(text, wanted, static_cast<size_t>(count)) == 0;
+    return expected.GetLength() == count &&
+           std::memcmp(text, static_cast<const char*>(expected), static_cast<size_t>(count)) == 0;
 }
 
 // Memory running out says nothing about the file: that failure leaves the reader, so that the
@@ -348,10 +368,21 @@ bool CJKBTransactionFile::ReadPostingOfAccount(const CString& sortCode, const CS
         if (valueOf(4, value, length)) {
             stripped(value, length);
             if (length >= kShortestDate) {
-                const char kept = value[length];
-                value[length] = '\0';
-                taken.valueDate = ParseDate(value);
-                value[length] = kept;
+                DateMemo& last = m_lastDate;
+                if (length == last.length &&
+                    std::memcmp(value, last.text, static_cast<size_t>(length)) == 0) {
+                    taken.valueDate = last.date;
+                } else {
+                    const char kept = value[length];
+                    value[length] = '\0';
+                    taken.valueDate = ParseDate(value);
+                    value[length] = kept;
+                    last.length = length <= DateMemo::kLongest ? length : -1;
+                    if (last.length > 0) {
+                        std::memcpy(last.text, value, static_cast<size_t>(length));
+                        last.date = taken.valueDate;
+                    }
+                }
             }
         }
         if (valueOf(5, value, length) && length > 0) {

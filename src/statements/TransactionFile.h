@@ -102,4 +102,12 @@ private:
     CString m_header;
     std::ifstream m_stream;
     LONG m_fieldCount = 0;
+    // The last value date that ReadPostingOfAccount parsed, text and result: the lines of one
+    // statement mostly share their dates, and ParseDate depends on its text alone.
+    struct DateMemo {
+        static constexpr LONG kLongest = 31;
+        char text[kLongest];
+        LONG length = -1;
+        DATE date = 0;
+    } m_lastDate;
 };

@@ -125,6 +125,30 @@ TEST(FieldEnds, OneWalkGivesThePlainRulesFieldsAndCount) {
     }
 }
 
+// The walk ends at a zero byte, as the zero-terminated line does, wherever it stands in its block.
+TEST(FieldEnds, AZeroByteEndsTheWalk) {
+    Corpus corpus(20240602);
+    using Walk = LONG (*)(const char*, size_t, char, LONG*, bool&);
+    for (int n = 0; n < 200; ++n) {
+        std::string line = corpus.Line(300);
+        const size_t zeroAt = static_cast<size_t>(n) % (line.size() + 1);
+        line.insert(zeroAt, 1, '\0');
+        for (Walk walk : {Walk(FindFieldEnds), Walk(FindFieldEndsPortable)}) {
+            SCOPED_TRACE("line " + std::to_string(n) + ", zero byte at " + std::to_string(zeroAt));
+            std::vector<LONG> whole(line.size() + 1);
+            std::vector<LONG> prefix(line.size() + 1);
+            bool wholeQuoted = false;
+            bool prefixQuoted = false;
+            const LONG found = walk(line.data(), line.size(), ',', whole.data(), wholeQuoted);
+            ASSERT_EQ(walk(line.data(), zeroAt, ',', prefix.data(), prefixQuoted), found);
+            EXPECT_EQ(prefixQuoted, wholeQuoted);
+            whole.resize(static_cast<size_t>(found));
+            prefix.resize(static_cast<size_t>(found));
+            EXPECT_EQ(prefix, whole);
+        }
+    }
+}
+
 class ImportPathsTest : public ::testing::Test {
 protected:
     // A statement file of the layout: lines of the host's account and of others, with quoted and
