@@ -15,15 +15,11 @@ char Printable(char byte) {
     return (code < 0x20 || code == 0x7F) ? ' ' : byte;
 }
 
-// Copies `count` bytes of `text` to `out`, each control character as a blank. Written without a
-// branch per byte, so that the compiler can do it many bytes at a time.
+// Copies `count` bytes of `text` to `out`, each control character as a blank. Fields are short: a
+// plain loop without a branch per byte beats calling memcpy first.
 void CopyPrintable(char* out, const char* text, std::size_t count) {
-    if (count == 0) {
-        return; // an empty view may have no data at all
-    }
-    std::memcpy(out, text, count);
     for (std::size_t i = 0; i < count; ++i) {
-        out[i] = Printable(out[i]);
+        out[i] = Printable(text[i]);
     }
 }
 
@@ -97,16 +93,22 @@ template <int Length> void FixedRecord<Length>::PutNumber(const Field& field, LO
     if (value < 0 && !negative) {
         magnitude = 0; // a one-character field has no room for the sign
     }
-    std::uint64_t largest = 0;
-    for (int i = 0; i < digitCount && i < 19; ++i) {
-        largest = largest * 10 + 9;
+    // Ten digits hold every 32-bit magnitude; only a narrower field can need the nearest value
+    // that fits.
+    if (digitCount < 10) {
+        std::uint64_t largest = 0;
+        for (int i = 0; i < digitCount; ++i) {
+            largest = largest * 10 + 9;
+        }
+        if (magnitude > largest) {
+            magnitude = largest;
+        }
     }
-    if (magnitude > largest) {
-        magnitude = largest;
-    }
+    // The magnitude fits 32 bits, whose division by ten is cheaper than a 64-bit one.
+    std::uint32_t rest = static_cast<std::uint32_t>(magnitude);
     for (int i = field.width - 1; i >= (negative ? 1 : 0); --i) {
-        out[i] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
+        out[i] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
     }
     if (negative) {
         out[0] = '-';

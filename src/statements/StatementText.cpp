@@ -180,6 +180,15 @@ BlockMasks VectorMasksOf(const char* block, char separator) {
 }
 #endif
 
+// The number of bits set, worked out in the register: builds for processors in general have no
+// population count instruction, and std::popcount then calls a library routine.
+int BitCount(std::uint64_t bits) {
+    bits -= (bits >> 1) & 0x5555555555555555u;
+    bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<int>((bits * 0x0101010101010101u) >> 56);
+}
+
 // Bit i of the result is the parity of the bits 0 to i of `bits`.
 std::uint64_t PrefixParity(std::uint64_t bits) {
     bits ^= bits << 1;
@@ -242,7 +251,7 @@ LONG FindSeparatorBlocksWith(const char* line, size_t length, char separator, st
     blockCount = 0;
     WalkSeparators<MasksOf>(line, length, separator, inQuotes, [&](size_t, std::uint64_t counted) {
         blocks[blockCount++] = counted;
-        count += std::popcount(counted);
+        count += BitCount(counted);
     });
     return count;
 }
