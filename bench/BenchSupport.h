@@ -41,6 +41,42 @@ private:
     size_t largest_ = 0;
 };
 
+// The timing of one case. A first run of its own counts the heap; `firstCheck` then looks at what
+// it left (empty text when all is well). Then the timed runs, each after `prepare` and followed by
+// `problemOf` of what `run` gave, neither of them timed. A problem ends the case with its text.
+template <class Prepare, class Run, class ProblemOf, class FirstCheck>
+void TimeCase(benchmark::State& state, Prepare prepare, Run run, ProblemOf problemOf, FirstCheck firstCheck) {
+    HeapGrowth heap;
+    prepare();
+    decltype(run()) result{};
+    heap.Measure([&] { result = run(); });
+    std::string problem = problemOf(result);
+    if (problem.empty())
+        problem = firstCheck();
+
+    for (auto _ : state) {
+        if (!problem.empty()) {
+            state.SkipWithError(problem.c_str());
+            break;
+        }
+        state.PauseTiming();
+        prepare();
+        state.ResumeTiming();
+
+        result = run();
+
+        state.PauseTiming();
+        problem = problemOf(result);
+        state.ResumeTiming();
+    }
+    heap.Report(state);
+}
+
+template <class Prepare, class Run, class ProblemOf>
+void TimeCase(benchmark::State& state, Prepare prepare, Run run, ProblemOf problemOf) {
+    TimeCase(state, prepare, run, problemOf, [] { return std::string(); });
+}
+
 // Registers `function` for each size, timed in real milliseconds, repeated and summarised as the
 // table of Summary expects. `name` is the case's name in the output.
 benchmark::internal::Benchmark* RegisterCase(const std::string& name, void (*function)(benchmark::State&));

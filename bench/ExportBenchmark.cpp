@@ -239,31 +239,13 @@ void ExportPayments(benchmark::State& state) {
         return problem;
     };
 
-    // The heap, in a run of its own, which also checks the file.
-    HeapGrowth heap;
-    host.PrepareExport(*made);
-    std::string problem;
-    heap.Measure([&] { problem = host.RunExport(*made); });
-    problem = checked(problem);
-    if (problem.empty() && !SameFile(made->path, made->expectedFile))
-        problem = "the export wrote a different file";
-
-    for (auto _ : state) {
-        if (!problem.empty()) {
-            state.SkipWithError(problem.c_str());
-            break;
-        }
-        state.PauseTiming();
-        host.PrepareExport(*made);
-        state.ResumeTiming();
-
-        problem = host.RunExport(*made);
-
-        state.PauseTiming();
-        problem = checked(problem);
-        state.ResumeTiming();
-    }
-    heap.Report(state);
+    // The first run also checks the file.
+    TimeCase(
+        state, [&] { host.PrepareExport(*made); }, [&] { return host.RunExport(*made); }, checked,
+        [&] {
+            return std::string(
+                SameFile(made->path, made->expectedFile) ? "" : "the export wrote a different file");
+        });
     state.counters["payments"] = static_cast<double>(state.range(0));
 }
 
@@ -341,36 +323,15 @@ void ExportFloor(benchmark::State& state) {
         made->log->Clear();
         std::remove(made->path.c_str());
     };
-    auto problemOf = [&](bool written) -> const char* {
+    auto problemOf = [&](bool written) -> std::string {
         if (!written)
             return "the floor could not write the file";
         if (made->log->CallCount() != made->expectedCalls || made->log->Digest() != made->expectedDigest)
             return "the floor's calls on the batch are not the export's";
-        return nullptr;
+        return {};
     };
 
-    HeapGrowth heap;
-    prepare();
-    bool written = false;
-    heap.Measure([&] { written = floor(); });
-    const char* problem = problemOf(written);
-
-    for (auto _ : state) {
-        if (problem) {
-            state.SkipWithError(problem);
-            break;
-        }
-        state.PauseTiming();
-        prepare();
-        state.ResumeTiming();
-
-        written = floor();
-
-        state.PauseTiming();
-        problem = problemOf(written);
-        state.ResumeTiming();
-    }
-    heap.Report(state);
+    TimeCase(state, prepare, floor, problemOf);
     state.counters["payments"] = static_cast<double>(state.range(0));
 }
 

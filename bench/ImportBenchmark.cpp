@@ -192,28 +192,8 @@ void ImportStatement(benchmark::State& state) {
         return problem;
     };
 
-    HeapGrowth heap;
-    prepare();
-    std::string problem;
-    heap.Measure([&] { problem = host.RunImport(*file, target, file->posted.size()); });
-    problem = checked(problem);
-
-    for (auto _ : state) {
-        if (!problem.empty()) {
-            state.SkipWithError(problem.c_str());
-            break;
-        }
-        state.PauseTiming();
-        prepare();
-        state.ResumeTiming();
-
-        problem = host.RunImport(*file, target, file->posted.size());
-
-        state.PauseTiming();
-        problem = checked(problem);
-        state.ResumeTiming();
-    }
-    heap.Report(state);
+    TimeCase(
+        state, prepare, [&] { return host.RunImport(*file, target, file->posted.size()); }, checked);
     state.counters["lines"] = lines;
 }
 
@@ -268,37 +248,16 @@ void ImportFloor(benchmark::State& state) {
         log->Clear();
         target = QuietTarget(log);
     };
-    auto problemOf = [&](int read) -> const char* {
+    auto problemOf = [&](int read) -> std::string {
         target->Release();
         if (read != lines + 1)
             return "the file did not read back whole";
         if (log->CallCount() != file->expectedCalls || log->Digest() != file->expectedDigest)
             return "the floor's calls on the target are not the import's";
-        return nullptr;
+        return {};
     };
 
-    HeapGrowth heap;
-    prepare();
-    int read = 0;
-    heap.Measure([&] { read = floor(); });
-    const char* problem = problemOf(read);
-
-    for (auto _ : state) {
-        if (problem) {
-            state.SkipWithError(problem);
-            break;
-        }
-        state.PauseTiming();
-        prepare();
-        state.ResumeTiming();
-
-        read = floor();
-
-        state.PauseTiming();
-        problem = problemOf(read);
-        state.ResumeTiming();
-    }
-    heap.Report(state);
+    TimeCase(state, prepare, floor, problemOf);
     state.counters["lines"] = lines;
 }
 
