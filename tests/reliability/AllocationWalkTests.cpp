@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -657,6 +658,11 @@ struct Walk {
     const char* name;
     std::function<std::unique_ptr<Scenario>()> make;
 };
+
+// GoogleTest names a walk by its operation, not by its bytes.
+void PrintTo(const Walk& walk, std::ostream* out) {
+    *out << walk.name;
+}
 
 template <class S> std::unique_ptr<Scenario> Make() {
     return std::make_unique<S>();
