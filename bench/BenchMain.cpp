@@ -86,8 +86,9 @@ void PrintSummary(bool heapCounted) {
         std::printf("(Heap not counted in this build: the allocator is not interposed.)\n");
     for (const Comparison& comparison : Comparisons()) {
         std::printf("\n%s\n", comparison.title.c_str());
-        std::printf("  %10s  %14s  %12s  %7s  %16s  %16s\n", comparison.sizeName.c_str(), "component (ms)",
-                    "floor (ms)", "ratio", "component heap", "floor heap");
+        const std::string rate = comparison.sizeName + "/s";
+        std::printf("  %10s  %14s  %12s  %7s  %14s  %16s  %16s\n", comparison.sizeName.c_str(),
+                    "component (ms)", "floor (ms)", "ratio", rate.c_str(), "component heap", "floor heap");
         std::vector<std::string> sizes = SizesOf(comparison.component);
         for (const std::string& size : sizes) {
             const Result& component = Results()[{comparison.component, size}];
@@ -96,9 +97,11 @@ void PrintSummary(bool heapCounted) {
                 std::printf("  %10s  %14.3f  %12s\n", size.c_str(), component.medianMilliseconds, "-");
                 continue;
             }
-            std::printf("  %10s  %14.3f  %12.3f  %6.2fx  %16s  %16s\n", size.c_str(),
+            // The component's rate: the size of the case in its median time.
+            const double perSecond = std::stod(size) / (component.medianMilliseconds / 1000.0);
+            std::printf("  %10s  %14.3f  %12.3f  %6.2fx  %14.0f  %16s  %16s\n", size.c_str(),
                         component.medianMilliseconds, floor.medianMilliseconds,
-                        component.medianMilliseconds / floor.medianMilliseconds,
+                        component.medianMilliseconds / floor.medianMilliseconds, perSecond,
                         Kilobytes(component.peakHeapBytes).c_str(), Kilobytes(floor.peakHeapBytes).c_str());
         }
         if (sizes.size() >= 2) {
