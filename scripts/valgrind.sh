@@ -63,7 +63,8 @@ run_one() {
     fi
     # A program with its own global operator new (the allocation walk's, the CString tests') refuses
     # allocations through it: valgrind must leave that one in place and watch the malloc under it.
-    if nm --defined-only "$program" 2>/dev/null | grep -qE ' T (_Znwm|_Znam)$'; then
+    # (grep reads all of nm's output: with -q it could stop early and fail the pipe.)
+    if nm --defined-only "$program" 2>/dev/null | grep -E ' T (_Znwm|_Znam)$' >/dev/null; then
         local own_allocator=(--soname-synonyms=somalloc=nouserintercepts)
     else
         local own_allocator=()

@@ -29,20 +29,24 @@ template <class Slowly> BSTR WideText(const char* text, size_t length, Slowly sl
         return empty;
     }
     // The bytes below 0x80 are the same characters in every ANSI code page (none of them is a lead
-    // byte), so a text of them alone is widened byte by byte.
-    size_t ascii = 0;
-    while (ascii < length && static_cast<unsigned char>(text[ascii]) < 0x80) {
-        ++ascii;
-    }
-    if (ascii == length && length <= std::numeric_limits<UINT>::max()) {
+    // byte), so a text of them alone is widened byte by byte: in one pass that also tells whether
+    // any byte was 0x80 or above (a loop without an early end, which the compiler does many bytes
+    // at a time); such a text is converted through the code page instead.
+    if (length <= std::numeric_limits<UINT>::max()) {
         BSTR widened = SysAllocStringLen(nullptr, static_cast<UINT>(length));
         if (widened == nullptr) {
             RaiseStatus(E_OUTOFMEMORY);
         }
+        unsigned char high = 0;
         for (size_t i = 0; i < length; ++i) {
-            widened[i] = static_cast<OLECHAR>(text[i]);
+            const auto byte = static_cast<unsigned char>(text[i]);
+            high |= byte;
+            widened[i] = static_cast<OLECHAR>(byte);
         }
-        return widened;
+        if (high < 0x80) {
+            return widened;
+        }
+        SysFreeString(widened);
     }
     if (length <= kStackTextSize) {
         OLECHAR wide[kStackTextSize];

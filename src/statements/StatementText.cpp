@@ -212,6 +212,15 @@ void WalkSeparators(const char* line, size_t length, char separator, bool& inQuo
         std::uint64_t valid = ~std::uint64_t(0);
         if (length - base >= 64) {
             masks = MasksOf(line + base, separator);
+        } else if (length >= 64) {
+            // The last characters, as the end of the 64 that end the line: no copy, and the
+            // characters before them shifted out.
+            const size_t shift = 64 - (length - base);
+            masks = MasksOf(line + length - 64, separator);
+            masks.quotes >>= shift;
+            masks.separators >>= shift;
+            masks.zeros >>= shift;
+            valid = (std::uint64_t(1) << (length - base)) - 1;
         } else {
             // The last characters, in a block of their own with nothing after them.
             char tail[64] = {};
@@ -374,6 +383,29 @@ double ParseAmount(const char* text) {
     // Digits must start the number: from_chars alone would also read "inf" and "nan".
     if (!IsDigit(*p) && !(*p == '.' && IsDigit(p[1]))) {
         return 0.0;
+    }
+    // The usual amount, at most 15 digits with no exponent ("-12.50", "1234.56"): its digits as a
+    // whole number are exact in a double, and so is the power of ten it is divided by, so the one
+    // rounding of the division gives the double nearest the text, as from_chars does.
+    {
+        static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        std::uint64_t digits = 0;
+        int count = 0;
+        int fraction = 0;
+        const char* q = p;
+        for (; IsDigit(*q) && count <= 15; ++q, ++count) {
+            digits = digits * 10 + static_cast<std::uint64_t>(*q - '0');
+        }
+        if (*q == '.') {
+            for (++q; IsDigit(*q) && count <= 15; ++q, ++count, ++fraction) {
+                digits = digits * 10 + static_cast<std::uint64_t>(*q - '0');
+            }
+        }
+        if (count <= 15 && !IsDigit(*q) && *q != 'e' && *q != 'E') {
+            const double value = static_cast<double>(digits) / kPowersOfTen[fraction];
+            return negative ? -value : value;
+        }
     }
     const char* end = p + std::strlen(p);
     double value = 0.0;

@@ -324,10 +324,15 @@ bool CJKBTransactionFile::ReadPostingOfAccount(const CString& sortCode, const CS
         LineFields line(posting.line);
         ReadSplitLine(m_stream, line);
         const size_t columns = ColumnsToTake();
+        // Every column read must end at a separator of the line; checked in one pass without an
+        // early end, which the compiler does several columns at a time.
+        bool missing = false;
+        const LONG* column = ColumnIndexes.data();
         for (size_t k = 0; k < columns; ++k) {
-            if (ColumnIndexes[k] < 1 || ColumnIndexes[k] > line.separators) {
-                throw CTransactionRecord::ReadTooFewFields;
-            }
+            missing |= (column[k] < 1) | (column[k] > line.separators);
+        }
+        if (missing) {
+            throw CTransactionRecord::ReadTooFewFields;
         }
         // The values as TakeValue would leave them in a cleared record.
         auto valueOf = [&](size_t k, char*& value, LONG& length) {

@@ -2,7 +2,10 @@
 // the date and amount forms of a statement file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <random>
 #include <string>
 
 #include "statements/StatementText.h"
@@ -182,6 +185,29 @@ TEST(ParseAmount, FollowsTheRulesOfAtofWithAFullStop) {
     EXPECT_EQ(HUGE_VAL, ParseAmount(("1" + std::string(400, '0')).c_str()));
     EXPECT_EQ(0, ParseAmount(("0." + std::string(400, '0') + "1").c_str()));
     EXPECT_EQ(0, ParseAmount(nullptr));
+}
+
+// The usual amounts take a shortcut past from_chars; the double must be the same to the last bit.
+TEST(ParseAmount, PlainDecimalsGiveFromCharsResult) {
+    std::mt19937 random(20100531);
+    for (int n = 0; n < 20000; ++n) {
+        std::string text = n % 2 ? "-" : "";
+        const int whole = static_cast<int>(random() % 17);
+        const int fraction = static_cast<int>(random() % 17);
+        for (int i = 0; i < whole; ++i)
+            text += static_cast<char>('0' + random() % 10);
+        if (fraction > 0 || whole == 0)
+            text += '.';
+        for (int i = 0; i < std::max(fraction, whole == 0 ? 1 : 0); ++i)
+            text += static_cast<char>('0' + random() % 10);
+        const char* start = text.c_str() + (text[0] == '-' ? 1 : 0);
+        double expected = 0;
+        std::from_chars(start, text.c_str() + text.size(), expected, std::chars_format::general);
+        if (text[0] == '-')
+            expected = -expected;
+        ASSERT_EQ(expected, ParseAmount(text.c_str())) << "text [" << text << "]";
+        ASSERT_EQ(std::signbit(expected), std::signbit(ParseAmount(text.c_str()))) << "text [" << text << "]";
+    }
 }
 
 } // namespace
