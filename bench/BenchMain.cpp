@@ -107,9 +107,9 @@ void PrintSummary(bool heapCounted) {
         if (sizes.size() >= 2) {
             const Result& smallest = Results()[{comparison.component, sizes.front()}];
             const Result& largest = Results()[{comparison.component, sizes.back()}];
-            std::printf("  component heap at %s %s less at %s: %s\n", sizes.back().c_str(),
+            std::printf("  component heap at %s %s less at %s: %.0f bytes\n", sizes.back().c_str(),
                         comparison.sizeName.c_str(), sizes.front().c_str(),
-                        Kilobytes(largest.peakHeapBytes - smallest.peakHeapBytes).c_str());
+                        largest.peakHeapBytes - smallest.peakHeapBytes);
         }
     }
 }

@@ -14,7 +14,7 @@ namespace bench {
 
 // Every case runs this many times, in an order shuffled among all the cases, and is judged by its
 // median: the component and its floor are then measured under the same conditions of the machine.
-inline constexpr int kRepetitions = 5;
+inline constexpr int kRepetitions = 9;
 
 // A folder of this run's own, removed when the program ends.
 const std::filesystem::path& WorkFolder();
