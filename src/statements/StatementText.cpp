@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -386,7 +387,10 @@ double ParseAmount(const char* text) {
     }
     // The usual amount, at most 15 digits with no exponent ("-12.50", "1234.56"): its digits as a
     // whole number are exact in a double, and so is the power of ten it is divided by, so the one
-    // rounding of the division gives the double nearest the text, as from_chars does.
+    // rounding of the division gives the double nearest the text, as from_chars does. Only where
+    // doubles are computed as doubles: the x87 unit of 32-bit x86 divides in a wider format and
+    // rounds twice.
+#if FLT_EVAL_METHOD == 0
     {
         static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
@@ -407,6 +411,7 @@ double ParseAmount(const char* text) {
             return negative ? -value : value;
         }
     }
+#endif
     const char* end = p + std::strlen(p);
     double value = 0.0;
     auto [stop, error] = std::from_chars(p, end, value, std::chars_format::general);
