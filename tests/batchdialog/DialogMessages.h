@@ -44,4 +44,31 @@ struct ExpectedBox {
 inline const ExpectedBox kChangesQuestion = {"Changes have been made", "Do you wish to ignore these changes?",
                                              MB_YESNO, MB_ICONQUESTION};
 
+// A processing date picked and confirmed with OK on the day `now`: accepted (no caption) or refused
+// with the box given.
+struct ProcessingDateCase {
+    const char* name;
+    WORD nowYear, nowMonth, nowDay;
+    WORD year, month, day;
+    const char* caption; // null: accepted
+    std::string text;
+};
+
+inline const ProcessingDateCase kProcessingDateCases[] = {
+    {"today", 2021, 6, 10, 2021, 6, 10, "Invalid Banking Date Specified", kNotAfterToday},
+    {"yesterday", 2021, 6, 10, 2021, 6, 9, "Invalid Banking Date Specified", kNotAfterToday},
+    {"tomorrow, a banking day", 2021, 6, 10, 2021, 6, 11, nullptr, ""},
+    {"a Saturday", 2021, 6, 10, 2021, 6, 12, "Non-Banking Date Specified",
+     std::string(kWeekendSentence) + "2 days to the next likely Banking Day."},
+    {"a Sunday", 2021, 6, 10, 2021, 6, 13, "Non-Banking Date Specified",
+     std::string(kWeekendSentence) + "1 day to the next likely Banking Day."},
+    {"Good Friday", 2021, 3, 25, 2021, 4, 2, "Non-Banking Date Specified",
+     std::string(kHolidaySentence) + "4 days to the next likely Banking Day."},
+    {"Easter Monday", 2021, 3, 25, 2021, 4, 5, "Non-Banking Date Specified",
+     std::string(kHolidaySentence) + "1 day to the next likely Banking Day."},
+    {"39 days ahead", 2021, 6, 10, 2021, 7, 19, nullptr, ""},
+    {"40 days ahead", 2021, 6, 10, 2021, 7, 20, "Invalid Processing Date Specified", kTooFar},
+    {"a year ahead, on a weekday", 2021, 6, 10, 2022, 6, 10, "Invalid Processing Date Specified", kTooFar},
+};
+
 } // namespace batchdialogtest

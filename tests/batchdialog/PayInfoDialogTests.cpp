@@ -245,30 +245,7 @@ TEST_F(PayInfoDialogTest, ProposesTheNextBankingDayWithTheTimeTheDialogOpened) {
 TEST_F(PayInfoDialogTest, ProcessingDateChecksOfOK) {
     // Each picked day is confirmed with OK; a refusal leaves the dialog open, and the picked date is a
     // change, so leaving asks first.
-    const struct {
-        const char* name;
-        WORD nowYear, nowMonth, nowDay;
-        WORD year, month, day;
-        const char* caption; // null: accepted
-        std::string text;
-    } cases[] = {
-        {"today", 2021, 6, 10, 2021, 6, 10, "Invalid Banking Date Specified", kNotAfterToday},
-        {"yesterday", 2021, 6, 10, 2021, 6, 9, "Invalid Banking Date Specified", kNotAfterToday},
-        {"tomorrow, a banking day", 2021, 6, 10, 2021, 6, 11, nullptr, ""},
-        {"a Saturday", 2021, 6, 10, 2021, 6, 12, "Non-Banking Date Specified",
-         std::string(kWeekendSentence) + "2 days to the next likely Banking Day."},
-        {"a Sunday", 2021, 6, 10, 2021, 6, 13, "Non-Banking Date Specified",
-         std::string(kWeekendSentence) + "1 day to the next likely Banking Day."},
-        {"Good Friday", 2021, 3, 25, 2021, 4, 2, "Non-Banking Date Specified",
-         std::string(kHolidaySentence) + "4 days to the next likely Banking Day."},
-        {"Easter Monday", 2021, 3, 25, 2021, 4, 5, "Non-Banking Date Specified",
-         std::string(kHolidaySentence) + "1 day to the next likely Banking Day."},
-        {"39 days ahead", 2021, 6, 10, 2021, 7, 19, nullptr, ""},
-        {"40 days ahead", 2021, 6, 10, 2021, 7, 20, "Invalid Processing Date Specified", kTooFar},
-        {"a year ahead, on a weekday", 2021, 6, 10, 2022, 6, 10, "Invalid Processing Date Specified",
-         kTooFar},
-    };
-    for (const auto& c : cases) {
+    for (const ProcessingDateCase& c : kProcessingDateCases) {
         su::Reset();
         SetNow(c.nowYear, c.nowMonth, c.nowDay, 10, 0);
         su::PickDate(IDC_PROCESSING_DATE, c.year, c.month, c.day);
