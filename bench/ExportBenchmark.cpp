@@ -224,14 +224,22 @@ bool SameFile(const std::string& path, const std::string& expected) {
     return contents == expected;
 }
 
-void ExportPayments(benchmark::State& state) {
+// The batch of the case's size; null, with the case skipped and the reason given, when the host
+// could not be set up.
+const ExportHost::Batch* CaseBatch(benchmark::State& state) {
     ExportHost& host = Host();
     const ExportHost::Batch* made =
         host.failure.empty() ? host.BatchOf(static_cast<int>(state.range(0))) : nullptr;
-    if (!made) {
+    if (!made)
         state.SkipWithError(host.failure.c_str());
+    return made;
+}
+
+void ExportPayments(benchmark::State& state) {
+    ExportHost& host = Host();
+    const ExportHost::Batch* made = CaseBatch(state);
+    if (!made)
         return;
-    }
     auto checked = [&](std::string problem) {
         if (problem.empty() &&
             (made->log->CallCount() != made->expectedCalls || made->log->Digest() != made->expectedDigest))
@@ -284,13 +292,9 @@ void PaymentCalls(IPaymentItem* item) {
 }
 
 void ExportFloor(benchmark::State& state) {
-    ExportHost& host = Host();
-    const ExportHost::Batch* made =
-        host.failure.empty() ? host.BatchOf(static_cast<int>(state.range(0))) : nullptr;
-    if (!made) {
-        state.SkipWithError(host.failure.c_str());
+    const ExportHost::Batch* made = CaseBatch(state);
+    if (!made)
         return;
-    }
     IPaymentBatch* batch = made->batch;
     auto floor = [&] {
         LONG firstCount = 0;

@@ -166,14 +166,23 @@ hoststub::BankStatementStub* QuietTarget(const std::shared_ptr<CallLog>& log) {
     return target;
 }
 
+// The statement file of the case's line count; null, with the case skipped and the reason given,
+// when the host could not be set up.
+const ImportHost::File* CaseFile(benchmark::State& state) {
+    ImportHost& host = Host();
+    const ImportHost::File* file =
+        host.failure.empty() ? host.FileOf(static_cast<int>(state.range(0))) : nullptr;
+    if (!file)
+        state.SkipWithError(host.failure.c_str());
+    return file;
+}
+
 void ImportStatement(benchmark::State& state) {
     ImportHost& host = Host();
     const int lines = static_cast<int>(state.range(0));
-    const ImportHost::File* file = host.failure.empty() ? host.FileOf(lines) : nullptr;
-    if (!file) {
-        state.SkipWithError(host.failure.c_str());
+    const ImportHost::File* file = CaseFile(state);
+    if (!file)
         return;
-    }
     auto log = std::make_shared<CallLog>(CallLog::Kind::Quiet);
     hoststub::BankStatementStub* target = nullptr;
     auto prepare = [&] {
@@ -205,13 +214,10 @@ template <class Setter> void GiveText(const std::optional<OleString>& text, Sett
 }
 
 void ImportFloor(benchmark::State& state) {
-    ImportHost& host = Host();
     const int lines = static_cast<int>(state.range(0));
-    const ImportHost::File* file = host.failure.empty() ? host.FileOf(lines) : nullptr;
-    if (!file) {
-        state.SkipWithError(host.failure.c_str());
+    const ImportHost::File* file = CaseFile(state);
+    if (!file)
         return;
-    }
     auto log = std::make_shared<CallLog>(CallLog::Kind::Quiet);
     hoststub::BankStatementStub* target = nullptr;
     // Gives the number of lines read, the header included.
