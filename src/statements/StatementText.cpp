@@ -246,15 +246,6 @@ void WalkSeparators(const char* line, size_t length, char separator, bool& inQuo
 }
 
 template <BlockMasks (*MasksOf)(const char*, char)>
-LONG FindFieldEndsWith(const char* line, size_t length, char separator, LONG* ends, bool& inQuotes) {
-    LONG count = 0;
-    WalkSeparators<MasksOf>(line, length, separator, inQuotes, [&](size_t base, std::uint64_t counted) {
-        count = TakeEnds(base, counted, ends, count);
-    });
-    return count;
-}
-
-template <BlockMasks (*MasksOf)(const char*, char)>
 LONG FindSeparatorBlocksWith(const char* line, size_t length, char separator, std::uint64_t* blocks,
                              size_t& blockCount, bool& inQuotes) {
     LONG count = 0;
@@ -263,6 +254,20 @@ LONG FindSeparatorBlocksWith(const char* line, size_t length, char separator, st
         blocks[blockCount++] = counted;
         count += BitCount(counted);
     });
+    return count;
+}
+
+// The block walk with every offset taken from its masks: the reader's own path, whole.
+template <BlockMasks (*MasksOf)(const char*, char)>
+LONG FindFieldEndsWith(const char* line, size_t length, char separator, LONG* ends, bool& inQuotes) {
+    std::vector<std::uint64_t> blocks((length + 63) / 64);
+    size_t blockCount = 0;
+    const LONG count =
+        FindSeparatorBlocksWith<MasksOf>(line, length, separator, blocks.data(), blockCount, inQuotes);
+    LONG taken = 0;
+    for (size_t block = 0; block < blockCount; ++block) {
+        taken = TakeEnds(64 * block, blocks[block], ends, taken);
+    }
     return count;
 }
 

@@ -43,7 +43,8 @@ CString FieldText(std::string_view field);
 // their number is given. They end the fields that SeparatedFields gives: field n (from 1) runs from just
 // after separator n - 1 (or the line's start) to separator n. `inQuotes` is read at the start and left as the
 // line ends, as CountFields leaves it, so CountFields of the line gives the number plus one, less one when
-// `inQuotes` is left true. The walk looks at 64 characters at a time.
+// `inQuotes` is left true. The walk looks at 64 characters at a time: it is FindSeparatorBlocks
+// below with every offset taken by TakeEnds, as the reader takes them.
 LONG FindFieldEnds(const char* line, size_t length, char separator, LONG* ends, bool& inQuotes);
 // The same walk without the processor's vector instructions, as builds for processors without
 // them run it; FindFieldEnds gives the same results.
