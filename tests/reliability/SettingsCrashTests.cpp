@@ -1,16 +1,21 @@
 // The settings file survives a crash in the middle of a write. A writer process keeps storing new
-// values through the settings store and is killed (SIGKILL) at random moments, many times; after
+// values through the settings store and is killed (SIGKILL) many times, at random moments and, every
+// other time, the moment a write creates its new file beside the settings file (a random moment
+// alone rarely lands inside that short window when the writer runs slowly, under valgrind); after
 // each kill the file must parse and hold, for every key, either the value it held before the write
 // that was cut short or the one that write stored. The writer stores the keys in turn, each round
 // with a higher number than any stored before it, so the numbers read back never rise from one key
 // to the next, and no key ever goes back to an older number.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -83,6 +88,16 @@ protected:
         fs::remove_all(folder_, ignored);
     }
 
+    // Waits until a file is created in the settings folder after `watch` was drained of the
+    // creations before it; false when none comes within a few seconds.
+    static bool NextCreation(int watch) {
+        alignas(inotify_event) char events[4096];
+        while (::read(watch, events, sizeof events) > 0) {
+        }
+        pollfd wait = {watch, POLLIN, 0};
+        return ::poll(&wait, 1, 5000) == 1;
+    }
+
     // Files beside the settings file: what a write cut short left behind.
     size_t LeftBeside() const {
         size_t left = 0;
@@ -105,6 +120,10 @@ TEST_F(SettingsCrash, EveryKeyKeepsItsOldValueOrTakesItsNewOne) {
     std::vector<long long> last(kKeys, 0);
     int cutShort = 0;
     size_t leftBefore = 0;
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_NE(-1, watch);
+    std::unique_ptr<const int, void (*)(const int*)> closeWatch(&watch, [](const int* fd) { ::close(*fd); });
+    ASSERT_NE(-1, ::inotify_add_watch(watch, settingsFolder_.c_str(), IN_CREATE));
     for (int kill = 0; kill < kKills; ++kill) {
         int ready[2];
         ASSERT_EQ(0, ::pipe(ready));
@@ -118,7 +137,10 @@ TEST_F(SettingsCrash, EveryKeyKeepsItsOldValueOrTakesItsNewOne) {
         char byte = 0;
         EXPECT_EQ(1, ::read(ready[0], &byte, 1)) << "the writer stored nothing";
         ::close(ready[0]);
-        std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
+        if (kill % 2 == 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
+        else
+            EXPECT_TRUE(NextCreation(watch)) << "the writer created no new file";
         ASSERT_EQ(0, ::kill(writer, SIGKILL));
         int status = 0;
         ASSERT_EQ(writer, ::waitpid(writer, &status, 0));
