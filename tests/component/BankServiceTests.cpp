@@ -17,6 +17,7 @@
 
 namespace {
 
+using componenttest::ExpectInvalidArgument;
 using componenttest::Hr;
 using componenttest::TakeThreadError;
 
@@ -65,13 +66,6 @@ protected:
     // Every service interface starts with ITarqBankService's operations.
     ITarqBankService* service_ = nullptr;
 };
-
-void ExpectInvalidArgument(HRESULT hr) {
-    EXPECT_HR(Hr(0x800AFFFC), hr);
-    componenttest::ThreadError published = TakeThreadError();
-    EXPECT_TRUE(published.present);
-    EXPECT_EQ("Invalid argument", published.description);
-}
 
 TEST_P(BankService, NameIsTheServiceNameEachTimeANewCopy) {
     BSTR first = nullptr;

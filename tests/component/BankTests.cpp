@@ -13,8 +13,7 @@
 
 namespace {
 
-using componenttest::Hr;
-using componenttest::TakeThreadError;
+using componenttest::ExpectInvalidArgument;
 
 class Bank : public ::testing::Test {
 protected:
@@ -38,13 +37,6 @@ protected:
 
     IBank* bank_ = nullptr;
 };
-
-void ExpectInvalidArgument(HRESULT hr) {
-    EXPECT_HR(Hr(0x800AFFFC), hr);
-    componenttest::ThreadError published = TakeThreadError();
-    EXPECT_TRUE(published.present);
-    EXPECT_EQ("Invalid argument", published.description);
-}
 
 TEST_F(Bank, NameIsDorvNetEachTimeANewCopy) {
     BSTR first = nullptr;

@@ -17,6 +17,7 @@
 
 namespace {
 
+using componenttest::ExpectInvalidArgument;
 using componenttest::Hr;
 using componenttest::TakeThreadError;
 
@@ -98,13 +99,6 @@ protected:
 
     IBankServices* services_ = nullptr;
 };
-
-void ExpectInvalidArgument(HRESULT hr) {
-    EXPECT_HR(Hr(0x800AFFFC), hr);
-    componenttest::ThreadError published = TakeThreadError();
-    EXPECT_TRUE(published.present);
-    EXPECT_EQ("Invalid argument", published.description);
-}
 
 VARIANT IntegerKey(VARTYPE type, LONG value) {
     VARIANT key;

@@ -78,6 +78,15 @@ inline ThreadError TakeThreadError() {
     return taken;
 }
 
+// The failure every operation gives for a bad argument: the Automation status 0x800AFFFC with its
+// text in the thread's error object.
+inline void ExpectInvalidArgument(HRESULT hr) {
+    EXPECT_HR(Hr(0x800AFFFC), hr);
+    ThreadError published = TakeThreadError();
+    EXPECT_TRUE(published.present);
+    EXPECT_EQ("Invalid argument", published.description);
+}
+
 inline void ClearThreadError() {
     SetErrorInfo(0, nullptr);
 }
