@@ -29,6 +29,7 @@
 #include "hoststub/BankAccountStub.h"
 #include "hoststub/ConfigurationStub.h"
 #include "hoststub/StatementFileDialogStub.h"
+#include "hoststub/StatementLayout.h"
 #include "hoststub/StatementStubs.h"
 
 namespace bench {
@@ -39,17 +40,6 @@ using hoststub::CallLog;
 using hoststub::OleString;
 
 constexpr int kLineCounts[] = {100, 10000, 100000};
-
-const char* const kHeadings[] = {
-    "UNIQUE_ID",  "ASOFDATE",   "ASOFTIME",   "INTRAEND",   "CCYCODE",    "CCYCODETYP", "ACCOUNTTYPE",
-    "ACCOUNTNO",  "BRANCHID",   "INSTTID",    "USCHIPSID",  "XITROUTNUM", "ACCNAME",    "UKSORTCDE",
-    "ENTRYDATE",  "LEDGERBALA", "OPENAVLBAL", "OPENBAL",    "CLEAREDBAL", "ADJUSTBAL",  "DEPOSITBAL",
-    "TOTALFLOAT", "SAVAVAIL",   "ONEDAYFLOA", "TWODAYFLOA", ">3DAYFLOAT", "TOTAL_CRED", "NOOFCREDIT",
-    "AUTOCRCLEA", "TOTAL_DEBI", "NOOFDEBITS", "AUTODRCLEA", "HOCOLLECTI", "CREDITFAC",  "INTACCR",
-    "INTRATE",    "XACTTYPE",   "VAL_DATE",   "XACTTIME",   "STMTDATE",   "FIELDAMOUN", "TEXTLINE1",
-    "TEXTLINE2",  "TEXTLINE3",  "TEXTLINE4",  "TEXTLINE5",  "TEXTLINE6",  "TEXTLINE7",  "TEXTLINE8",
-    "TEXTLINE9",  "TEXTLINE10", "TEXTLINE11", "TEXTLINE12", "TEXTLINE13", "HOLDAMT",    "TFLAG"};
-static_assert(std::size(kHeadings) == 56);
 
 // Every second line belongs to another account and is not posted.
 bool OfTheAccount(int n) {
@@ -127,8 +117,8 @@ struct ImportHost {
         made.path = (WorkFolder() / ("statement-" + std::to_string(lines) + ".csv")).string();
         {
             std::ofstream out(made.path, std::ios::binary | std::ios::trunc);
-            for (size_t i = 0; i < std::size(kHeadings); ++i)
-                out << (i ? "," : "") << kHeadings[i];
+            for (size_t i = 0; i < std::size(hoststub::kStatementHeadings); ++i)
+                out << (i ? "," : "") << hoststub::kStatementHeadings[i];
             out << "\r\n";
             for (int n = 1; n <= lines; ++n)
                 out << StatementLine(n) << "\r\n";

@@ -11,20 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "hoststub/StatementLayout.h"
 #include "hoststub/StubObject.h"
 
 namespace statementtest {
 
 // The 56 column headings of a statement file, in the layout's order.
 inline std::vector<std::string> LayoutHeadings() {
-    return {"UNIQUE_ID",  "ASOFDATE",   "ASOFTIME",   "INTRAEND",   "CCYCODE",    "CCYCODETYP", "ACCOUNTTYPE",
-            "ACCOUNTNO",  "BRANCHID",   "INSTTID",    "USCHIPSID",  "XITROUTNUM", "ACCNAME",    "UKSORTCDE",
-            "ENTRYDATE",  "LEDGERBALA", "OPENAVLBAL", "OPENBAL",    "CLEAREDBAL", "ADJUSTBAL",  "DEPOSITBAL",
-            "TOTALFLOAT", "SAVAVAIL",   "ONEDAYFLOA", "TWODAYFLOA", ">3DAYFLOAT", "TOTAL_CRED", "NOOFCREDIT",
-            "AUTOCRCLEA", "TOTAL_DEBI", "NOOFDEBITS", "AUTODRCLEA", "HOCOLLECTI", "CREDITFAC",  "INTACCR",
-            "INTRATE",    "XACTTYPE",   "VAL_DATE",   "XACTTIME",   "STMTDATE",   "FIELDAMOUN", "TEXTLINE1",
-            "TEXTLINE2",  "TEXTLINE3",  "TEXTLINE4",  "TEXTLINE5",  "TEXTLINE6",  "TEXTLINE7",  "TEXTLINE8",
-            "TEXTLINE9",  "TEXTLINE10", "TEXTLINE11", "TEXTLINE12", "TEXTLINE13", "HOLDAMT",    "TFLAG"};
+    return {std::begin(hoststub::kStatementHeadings), std::end(hoststub::kStatementHeadings)};
 }
 
 inline std::string JoinFields(const std::vector<std::string>& fields) {
