@@ -19,7 +19,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -49,9 +48,7 @@ using hoststub::OleString;
 
 constexpr int kBatchSizes[] = {100, 2000, 32000};
 
-OleString Wide(const char* text) {
-    return OleString(text, text + std::strlen(text));
-}
+using hoststub::Wide;
 
 template <class... Values> OleString WideFormat(const char* format, Values... values) {
     char text[64];

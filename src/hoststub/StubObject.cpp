@@ -87,6 +87,13 @@ HRESULT StubState::SupportsErrorInfo(REFIID iid) const {
     return S_FALSE;
 }
 
+OleString Wide(std::string_view text) {
+    OleString wide(text.size(), 0);
+    for (size_t i = 0; i < text.size(); ++i)
+        wide[i] = static_cast<OLECHAR>(static_cast<unsigned char>(text[i]));
+    return wide;
+}
+
 std::string Narrow(const OLECHAR* text) {
     if (!text)
         return "<null>";

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hoststub {
@@ -114,6 +115,9 @@ private:
 
 // Texts for the log: "Name(arg, arg)".
 std::string Narrow(const OLECHAR* text);
+// 8-bit text as wide text, each byte the character of the same number (ASCII and Latin-1 alike):
+// how the tests and benchmarks write the texts a host hands over.
+OleString Wide(std::string_view text);
 std::string FormatDouble(double value);
 
 // One argument of a logged call: written into a full log's text, folded into a quiet log's digest.

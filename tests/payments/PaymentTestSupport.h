@@ -67,13 +67,7 @@ private:
     Stub* item_;
 };
 
-inline hoststub::OleString Wide(const char* text) {
-    hoststub::OleString wide;
-    for (; *text; ++text) {
-        wide.push_back(static_cast<OLECHAR>(static_cast<unsigned char>(*text)));
-    }
-    return wide;
-}
+using hoststub::Wide;
 
 // The characters of one field: positions count from 1, as in the record layouts.
 inline std::string FieldOf(const std::string& record, int start, int width) {

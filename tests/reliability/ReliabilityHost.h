@@ -43,9 +43,7 @@ namespace reliabilitytest {
 namespace fs = std::filesystem;
 using hoststub::OleString;
 
-inline OleString Wide(const std::string& text) {
-    return OleString(text.begin(), text.end());
-}
+using hoststub::Wide;
 
 // A batch that can also answer Item with success and no item.
 class TestBatch final : public hoststub::PaymentBatchStub {

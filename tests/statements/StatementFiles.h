@@ -58,10 +58,7 @@ inline std::string FileText(const std::vector<std::string>& lines) {
     return text;
 }
 
-// ASCII text as the platform's wide text.
-inline hoststub::OleString Wide(const std::string& text) {
-    return hoststub::OleString(text.begin(), text.end());
-}
+using hoststub::Wide;
 
 // Temporary files of one test, named after it and removed when the test ends.
 class TempFiles {

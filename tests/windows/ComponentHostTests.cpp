@@ -40,9 +40,7 @@ using hoststub::OleString;
 const HRESULT kInvalidArgument = Hr(0x800AFFFC);
 const HRESULT kHostCallFailed = Hr(0x80020009);
 
-OleString Wide(const std::string& text) {
-    return OleString(text.begin(), text.end());
-}
+using hoststub::Wide;
 
 std::string GuidText(REFGUID guid) {
     OLECHAR text[40] = {};

@@ -24,9 +24,7 @@ const HostLibrary kHostLibraries[] = {
     {&LIBID_TarqBankReconciliation, "TarqBankReconciliation.tlb"},
 };
 
-hoststub::OleString Wide(const std::string& text) {
-    return hoststub::OleString(text.begin(), text.end());
-}
+using hoststub::Wide;
 
 std::string ProgramFolder() {
     char path[MAX_PATH] = {};
