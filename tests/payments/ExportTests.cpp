@@ -35,6 +35,8 @@ using hoststub::OleString;
 
 namespace {
 
+using paymenttest::GoodPayment;
+
 constexpr int kSerialField = 205;
 constexpr int kServiceUserNumberField = 204;
 constexpr int kNarrativeField = 212;
@@ -53,19 +55,6 @@ void SetToday(WORD year, WORD month, WORD day, WORD hour = 10) {
     g_now.wDay = day;
     g_now.wHour = hour;
     SetCalendarClock(FixedClock);
-}
-
-hoststub::PaymentItemValues GoodPayment(double amount, const char* payee = "A N OTHER") {
-    hoststub::PaymentItemValues values;
-    values.amount = amount;
-    values.payerSortCode = paymenttest::Wide("40-12-34");
-    values.payerAccountNumber = paymenttest::Wide("12345678");
-    values.payerAccountName = paymenttest::Wide("ACME LTD");
-    values.payeeSortCode = paymenttest::Wide("20-00-00");
-    values.payeeAccountNumber = paymenttest::Wide("87654321");
-    values.payeeAccountName = paymenttest::Wide(payee);
-    values.payeeBacsReference = paymenttest::Wide("INV-0042");
-    return values;
 }
 
 class ExportTest : public ::testing::Test {

@@ -13,6 +13,8 @@
 
 namespace paymenttest {
 
+using hoststub::Wide;
+
 // The ends of the signed 32-bit range (LONG_MAX is the C long's, 64-bit on linux).
 constexpr LONG kLongMax = std::numeric_limits<LONG>::max();
 constexpr LONG kLongMin = std::numeric_limits<LONG>::min();
@@ -52,6 +54,20 @@ private:
     FILE* file_;
 };
 
+// One payment that passes every check.
+inline hoststub::PaymentItemValues GoodPayment(double amount, const char* payee = "A N OTHER") {
+    hoststub::PaymentItemValues values;
+    values.amount = amount;
+    values.payerSortCode = Wide("40-12-34");
+    values.payerAccountNumber = Wide("12345678");
+    values.payerAccountName = Wide("ACME LTD");
+    values.payeeSortCode = Wide("20-00-00");
+    values.payeeAccountNumber = Wide("87654321");
+    values.payeeAccountName = Wide(payee);
+    values.payeeBacsReference = Wide("INV-0042");
+    return values;
+}
+
 // Owns the one reference a stand-in item is created with.
 template <class Stub> class HeldItem {
 public:
@@ -66,8 +82,6 @@ public:
 private:
     Stub* item_;
 };
-
-using hoststub::Wide;
 
 // The characters of one field: positions count from 1, as in the record layouts.
 inline std::string FieldOf(const std::string& record, int start, int width) {

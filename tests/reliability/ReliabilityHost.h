@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "../component/ComTestHelpers.h"
+#include "../payments/PaymentTestSupport.h"
 #include "../statements/StatementFiles.h"
 #include "batchdialog/Calendar.h"
 #include "component/BankPaymentService.h"
@@ -63,15 +64,7 @@ public:
 
 // One payment of the batch, passing every check.
 inline hoststub::PaymentItemValues GoodPayment(double amount, const char* payee) {
-    hoststub::PaymentItemValues values;
-    values.amount = amount;
-    values.payerSortCode = Wide("40-12-34");
-    values.payerAccountNumber = Wide("12345678");
-    values.payerAccountName = Wide("ACME LTD");
-    values.payeeSortCode = Wide("20-00-00");
-    values.payeeAccountNumber = Wide("87654321");
-    values.payeeAccountName = Wide(payee);
-    values.payeeBacsReference = Wide("INV-0042");
+    hoststub::PaymentItemValues values = paymenttest::GoodPayment(amount, payee);
     // Not a code the export sets: a payment whose SetStatus never arrives keeps it.
     values.status = 99;
     return values;

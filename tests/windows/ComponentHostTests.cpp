@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "../component/ComTestHelpers.h"
+#include "../payments/PaymentTestSupport.h"
 #include "../component/RegistryProbe.h"
 #include "../platform/TempFolder.h"
 #include "../statements/StatementFiles.h"
@@ -443,15 +444,7 @@ protected:
 
     // Adds a payment that passes every check.
     hoststub::PaymentItemValues& AddPayment(double amount, const char* payee) {
-        hoststub::PaymentItemValues values;
-        values.amount = amount;
-        values.payerSortCode = Wide("40-12-34");
-        values.payerAccountNumber = Wide("12345678");
-        values.payerAccountName = Wide("ACME LTD");
-        values.payeeSortCode = Wide("20-00-00");
-        values.payeeAccountNumber = Wide("87654321");
-        values.payeeAccountName = Wide(payee);
-        values.payeeBacsReference = Wide("INV-0042");
+        hoststub::PaymentItemValues values = paymenttest::GoodPayment(amount, payee);
         values.status = -1;
         hoststub::PaymentItemStub* item = hoststub::PaymentItemStub::Create(values);
         batch_->Add(item);
