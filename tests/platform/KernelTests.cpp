@@ -137,3 +137,39 @@ TEST(Clock, LocalAndSystemTimeAreCoherentDates) {
 }
 
 } // namespace
+
+namespace {
+
+// What the component relies on, on both targets (Windows' and Wine's texts differ): the system's
+// message for an error code is a line of text ending with a carriage return and a line feed, counted
+// without its terminator; a buffer too small for it and a code without a message give 0.
+TEST(FormatMessageA, GivesTheSystemsTextOfAnErrorCode) {
+    for (DWORD code : {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_DISK_FULL}) {
+        SCOPED_TRACE(code);
+        char text[512];
+        std::memset(text, 'x', sizeof text);
+        DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+                                      0, text, sizeof text, nullptr);
+        ASSERT_GT(length, 2u);
+        ASSERT_LT(length, sizeof text);
+        EXPECT_EQ(std::strlen(text), length);
+        EXPECT_EQ(std::string(text + length - 2), "\r\n");
+        EXPECT_EQ(std::string(text).find_first_of("\r\n"), length - 2) << text;
+
+        char small[4];
+        SetLastError(0);
+        EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                                 small, sizeof small, nullptr),
+                  0u);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    }
+    char text[512];
+    SetLastError(0);
+    // A code with the customer bit set is the application's own: the system has no message for it.
+    EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, 0x20001234u, 0,
+                             text, sizeof text, nullptr),
+              0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MR_MID_NOT_FOUND));
+}
+
+} // namespace

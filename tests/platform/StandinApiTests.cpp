@@ -67,3 +67,90 @@ TEST(StandinOleRunDeathTest, ANullObjectEndsTheProcessAsOnWindows) {
 }
 
 } // namespace
+
+namespace {
+
+// The stand-in gives Windows' own English texts, code by code, for every code that file creation,
+// writing, moving and reading can give; the component shows them to the user.
+TEST(StandinFormatMessage, GivesWindowsOwnTextForEachFileErrorCode) {
+    struct Case {
+        DWORD code;
+        const char* text;
+    } cases[] = {
+        {ERROR_SUCCESS, "The operation completed successfully."},
+        {ERROR_INVALID_FUNCTION, "Incorrect function."},
+        {ERROR_FILE_NOT_FOUND, "The system cannot find the file specified."},
+        {ERROR_PATH_NOT_FOUND, "The system cannot find the path specified."},
+        {ERROR_TOO_MANY_OPEN_FILES, "The system cannot open the file."},
+        {ERROR_ACCESS_DENIED, "Access is denied."},
+        {ERROR_INVALID_HANDLE, "The handle is invalid."},
+        {ERROR_NOT_ENOUGH_MEMORY, "Not enough memory resources are available to process this command."},
+        {ERROR_OUTOFMEMORY, "Not enough memory resources are available to complete this operation."},
+        {ERROR_INVALID_DRIVE, "The system cannot find the drive specified."},
+        {ERROR_NOT_SAME_DEVICE, "The system cannot move the file to a different disk drive."},
+        {ERROR_WRITE_PROTECT, "The media is write protected."},
+        {ERROR_NOT_READY, "The device is not ready."},
+        {ERROR_WRITE_FAULT, "The system cannot write to the specified device."},
+        {ERROR_READ_FAULT, "The system cannot read from the specified device."},
+        {ERROR_GEN_FAILURE, "A device attached to the system is not functioning."},
+        {ERROR_SHARING_VIOLATION, "The process cannot access the file because it is being used by another process."},
+        {ERROR_LOCK_VIOLATION,
+         "The process cannot access the file because another process has locked a portion of the file."},
+        {ERROR_HANDLE_EOF, "Reached the end of the file."},
+        {ERROR_HANDLE_DISK_FULL, "The disk is full."},
+        {ERROR_NOT_SUPPORTED, "The request is not supported."},
+        {ERROR_BAD_NETPATH, "The network path was not found."},
+        {ERROR_FILE_EXISTS, "The file exists."},
+        {ERROR_INVALID_PARAMETER, "The parameter is incorrect."},
+        {ERROR_BUFFER_OVERFLOW, "The file name is too long."},
+        {ERROR_DISK_FULL, "There is not enough space on the disk."},
+        {ERROR_INVALID_NAME, "The filename, directory name, or volume label syntax is incorrect."},
+        {ERROR_BAD_PATHNAME, "The specified path is invalid."},
+        {ERROR_ALREADY_EXISTS, "Cannot create a file when that file already exists."},
+        {ERROR_FILENAME_EXCED_RANGE, "The filename or extension is too long."},
+        {ERROR_FILE_TOO_LARGE, "The file size exceeds the limit allowed and cannot be saved."},
+        {ERROR_DIRECTORY, "The directory name is invalid."},
+        {ERROR_IO_DEVICE, "The request could not be performed because of an I/O device error."},
+        {ERROR_CANT_ACCESS_FILE, "The file cannot be accessed by the system."},
+        {ERROR_CANT_RESOLVE_FILENAME, "The name of the file cannot be resolved by the system."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const std::string expected = std::string(c.text) + "\r\n";
+        char text[256];
+        EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, c.code, 0, text,
+                                 sizeof text, nullptr),
+                  expected.size());
+        EXPECT_EQ(std::string(text), expected);
+        // Exactly as long as the message and its terminator is long enough; one less is not.
+        char exact[256];
+        const DWORD size = static_cast<DWORD>(expected.size() + 1);
+        EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, c.code, 0x0409, exact, size, nullptr),
+                  expected.size());
+        SetLastError(0);
+        EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, c.code, 0, exact, size - 1, nullptr), 0u);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    }
+}
+
+TEST(StandinFormatMessage, ServesOnlyTheSystemsMessagesInEnglish) {
+    char text[256];
+    struct Case {
+        DWORD flags;
+        DWORD language;
+        DWORD error;
+    } cases[] = {
+        {FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER, 0, ERROR_INVALID_PARAMETER},
+        {FORMAT_MESSAGE_FROM_STRING, 0, ERROR_INVALID_PARAMETER},
+        {FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_MAX_WIDTH_MASK, 0, ERROR_INVALID_PARAMETER},
+        {FORMAT_MESSAGE_FROM_SYSTEM, 0x0407, ERROR_RESOURCE_LANG_NOT_FOUND},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        SetLastError(0);
+        EXPECT_EQ(FormatMessageA(c.flags, nullptr, ERROR_ACCESS_DENIED, c.language, text, sizeof text, nullptr), 0u);
+        EXPECT_EQ(GetLastError(), c.error);
+    }
+}
+
+} // namespace

@@ -7,6 +7,8 @@
 #include <winerror.h>
 #include <libloaderapi.h>
 
+#include <stdarg.h>
+
 typedef struct _SYSTEMTIME {
     WORD wYear;
     WORD wMonth;
@@ -41,8 +43,30 @@ DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
 void WINAPI GetLocalTime(LPSYSTEMTIME lpSystemTime);
 void WINAPI GetSystemTime(LPSYSTEMTIME lpSystemTime);
 
+// Messages of the system's error codes, as FormatMessageA gives them.
+#define FORMAT_MESSAGE_ALLOCATE_BUFFER 0x00000100
+#define FORMAT_MESSAGE_IGNORE_INSERTS 0x00000200
+#define FORMAT_MESSAGE_FROM_STRING 0x00000400
+#define FORMAT_MESSAGE_FROM_HMODULE 0x00000800
+#define FORMAT_MESSAGE_FROM_SYSTEM 0x00001000
+#define FORMAT_MESSAGE_ARGUMENT_ARRAY 0x00002000
+#define FORMAT_MESSAGE_MAX_WIDTH_MASK 0x000000FF
+
+// The system's message for the Win32 error code dwMessageId, copied into lpBuffer (nSize
+// characters) and terminated; gives the number of characters copied. Only what the component asks
+// for is served: FORMAT_MESSAGE_FROM_SYSTEM, with or without FORMAT_MESSAGE_IGNORE_INSERTS (the
+// messages served have no inserts), in the language 0 (the user's) or English (0x0400, 0x0409); any
+// other flag gives 0 with ERROR_INVALID_PARAMETER, another language ERROR_RESOURCE_LANG_NOT_FOUND.
+// The messages are Windows' own English texts, each ending with a carriage return and a line feed,
+// for the error codes of file creation, writing, moving and reading (messages.cpp lists
+// them); any other code gives 0 with ERROR_MR_MID_NOT_FOUND. A message that does not fit nSize - 1
+// characters gives 0 with ERROR_INSUFFICIENT_BUFFER.
+DWORD WINAPI FormatMessageA(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dwLanguageId,
+                            LPSTR lpBuffer, DWORD nSize, va_list* Arguments);
+
 EXTERN_C_END
 
+#define FormatMessage FormatMessageA
 #define OutputDebugString OutputDebugStringA
 #define GetModuleHandle GetModuleHandleA
 #define GetModuleFileName GetModuleFileNameA

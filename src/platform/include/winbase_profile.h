@@ -18,13 +18,6 @@
 #include <windef.h>
 #include <winerror.h>
 
-#ifndef ERROR_WRITE_FAULT
-#define ERROR_WRITE_FAULT 29
-#endif
-#ifndef ERROR_DISK_FULL
-#define ERROR_DISK_FULL 112
-#endif
-
 EXTERN_C_START
 
 // Copies into lpReturnedString (nSize characters) the value of lpKeyName in section lpAppName, or
