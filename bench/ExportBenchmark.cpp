@@ -29,7 +29,7 @@
 #include <standin/scripted_user.h>
 
 #include "BenchSupport.h"
-#include "batchdialog/Calendar.h"
+#include "calendar/Calendar.h"
 #include "component/BankPaymentService.h"
 #include "component/ObjectLifecycle.h"
 #include "hoststub/BankAccountStub.h"

@@ -59,6 +59,6 @@ const size_t standin::kRawResourceCount = ${index};
     target_sources(winplatform PRIVATE ${DORVNET_GEN_DIR}/standin_module_resources.cpp)
 endif()
 
-target_link_libraries(TarqDORVNet PRIVATE dorvnet_core dorvnet_warnings)
+target_link_libraries(TarqDORVNet PRIVATE dorvnet_component dorvnet_base)
 set_target_properties(TarqDORVNet PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin
                                              LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)

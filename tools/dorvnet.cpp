@@ -23,14 +23,14 @@
 #include "ComponentModule.h"
 #include "CommandLine.h"
 #include "HostSetup.h"
-#include "batchdialog/Calendar.h"
-#include "component/ComPtr.h"
+#include "calendar/Calendar.h"
 #include "hoststub/BankAccountStub.h"
 #include "hoststub/ConfigurationStub.h"
 #include "hoststub/PaymentBatchStub.h"
 #include "hoststub/PaymentItemStub.h"
 #include "hoststub/StatementFileDialogStub.h"
 #include "hoststub/StatementStubs.h"
+#include "support/ComPtr.h"
 
 namespace dorvnet {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "batchdialog/Calendar.h"
+#include "calendar/Calendar.h"
 #include "resources/resource.h"
 
 namespace {

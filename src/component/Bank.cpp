@@ -1,6 +1,6 @@
 #include "component/Bank.h"
 
-#include "component/Configuration.h"
+#include "hostcall/Configuration.h"
 #include "support/CString.h"
 
 CBank::CBank() {

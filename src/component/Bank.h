@@ -8,8 +8,8 @@
 
 #include "component/BankImpl.h"
 #include "component/BankServices.h"
-#include "component/ErrorConvention.h"
 #include "component/ObjectLifecycle.h"
+#include "hostcall/ErrorConvention.h"
 
 class CBank : public ObjectRoot<CBank>,
               public SupportErrorInfoImpl<IBank>,

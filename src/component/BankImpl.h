@@ -10,11 +10,11 @@
 #include <ole2.h>
 #include <oleauto.h>
 
-#include "component/ComPtr.h"
 #include "component/DualInterface.h"
-#include "component/ErrorConvention.h"
 #include "component/ObjectLifecycle.h"
+#include "hostcall/ErrorConvention.h"
 #include "support/CString.h"
+#include "support/ComPtr.h"
 
 template <class Services, class Interface> class IBankImpl : public DualInterfaceImpl<Interface> {
 public:

@@ -19,5 +19,5 @@ HRESULT STDMETHODCALLTYPE CBankPaymentService::GetStatusText(LONG code, BSTR* te
 // The result is S_OK, 1 (a payment failed its checks) or 40 (the batch is too large); the outcome
 // is in the service's status value.
 HRESULT STDMETHODCALLTYPE CBankPaymentService::ExportPayments(IPaymentBatch* batch, IBankAccount* account) noexcept {
-    return OperationEdge([&] { return RunPaymentExport(batch, account, m_status); });
+    return OperationEdge([&] { return RunPaymentExport(ModuleState::Get().Instance(), batch, account, m_status); });
 }

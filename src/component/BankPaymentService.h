@@ -5,8 +5,8 @@
 #include <TarqDORVNet.h>
 
 #include "component/BankServiceImpl.h"
-#include "component/ErrorConvention.h"
 #include "component/ObjectLifecycle.h"
+#include "hostcall/ErrorConvention.h"
 
 class CBankPaymentService : public ObjectRoot<CBankPaymentService>,
                             public SupportErrorInfoImpl<IBankPaymentService>,

@@ -6,10 +6,10 @@
 
 #include <TarqDORVNet.h>
 
-#include "component/ComPtr.h"
 #include "component/DualInterface.h"
-#include "component/ErrorConvention.h"
+#include "hostcall/ErrorConvention.h"
 #include "support/CString.h"
+#include "support/ComPtr.h"
 
 template <class Interface> class IBankServiceImpl : public DualInterfaceImpl<Interface> {
 public:

@@ -6,9 +6,9 @@
 
 #include <TarqDORVNet.h>
 
-#include "component/ErrorConvention.h"
 #include "component/ListImpl.h"
 #include "component/ObjectLifecycle.h"
+#include "hostcall/ErrorConvention.h"
 
 // The collection interface `Interface` (IBankServices) over a list of services.
 template <class Interface> class IBankServicesImpl : public CListImpl<ITarqBankService, Interface> {

@@ -6,8 +6,8 @@
 #include <TarqDORVNet.h>
 
 #include "component/BankServiceImpl.h"
-#include "component/ErrorConvention.h"
 #include "component/ObjectLifecycle.h"
+#include "hostcall/ErrorConvention.h"
 #include "support/CString.h"
 
 class CBankStatementService : public ObjectRoot<CBankStatementService>,

@@ -1,7 +1,7 @@
 #include "component/DualInterface.h"
 
-#include "component/ComPtr.h"
 #include "component/ModuleState.h"
+#include "support/ComPtr.h"
 
 HRESULT DispatchGetTypeInfo(REFIID iid, UINT index, ITypeInfo** info) noexcept {
     if (!info)

@@ -16,10 +16,10 @@
 #include <optional>
 
 #include "component/CArray.h"
-#include "component/ComPtr.h"
 #include "component/DualInterface.h"
 #include "component/EnumVariantArray.h"
-#include "component/ErrorConvention.h"
+#include "hostcall/ErrorConvention.h"
+#include "support/ComPtr.h"
 
 template <class Element, class Collection> class CListImpl : public DualInterfaceImpl<Collection> {
 public:

@@ -2,7 +2,7 @@
 
 #include <TarqDORVNet.h>
 
-#include "component/ComPtr.h"
+#include "support/ComPtr.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <iterator>
 
 #include "component/ClassObjects.h"
-#include "component/ComPtr.h"
 #include "component/ModuleState.h"
 #include "component/Registrar.h"
+#include "support/ComPtr.h"
 
 namespace {
 

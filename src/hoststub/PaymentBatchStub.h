@@ -11,8 +11,8 @@
 
 #include <vector>
 
-#include "component/ComPtr.h"
 #include "hoststub/StubObject.h"
+#include "support/ComPtr.h"
 
 namespace hoststub {
 

@@ -8,16 +8,15 @@
 #include <memory>
 #include <new>
 
-#include "batchdialog/Calendar.h"
 #include "batchdialog/FileChooser.h"
 #include "batchdialog/PayInfoDialog.h"
-#include "component/ComPtr.h"
-#include "component/Configuration.h"
-#include "component/ModuleState.h"
+#include "calendar/Calendar.h"
+#include "hostcall/Configuration.h"
 #include "payments/LabelRecords.h"
 #include "payments/PaymentRecords.h"
 #include "resources/resource.h"
 #include "settings/SettingsStore.h"
+#include "support/ComPtr.h"
 
 namespace {
 
@@ -142,7 +141,7 @@ CString MakeAccountKey(IBankAccount* account) {
     return key;
 }
 
-HRESULT RunPaymentExport(IPaymentBatch* batch, IBankAccount* account, LONG& serviceStatus) {
+HRESULT RunPaymentExport(HINSTANCE module, IPaymentBatch* batch, IBankAccount* account, LONG& serviceStatus) {
     PaymentFileSettings settings = GetPaymentFileSettingsFromHost();
     CString initialFileName = ResolveDefaultPaymentPath(settings.defaultFileName, settings.defaultDirectory);
     serviceStatus = kStatusWritten;
@@ -185,8 +184,8 @@ HRESULT RunPaymentExport(IPaymentBatch* batch, IBankAccount* account, LONG& serv
     if (firstCount > limit) {
         serviceStatus = kStatusTooLarge;
         CString caption, text;
-        caption.LoadString(ModuleState::Get().Instance(), IDS_COMPONENT_NAME);
-        text.LoadString(ModuleState::Get().Instance(), IDS_TOO_MANY_PAYMENTS);
+        caption.LoadString(module, IDS_COMPONENT_NAME);
+        text.LoadString(module, IDS_TOO_MANY_PAYMENTS);
         MessageBoxA(GetActiveWindow(), text, caption, MB_OK | MB_ICONWARNING);
         return kResultTooLarge;
     }

@@ -24,5 +24,6 @@ CString MakeAccountKey(IBankAccount* account);
 
 // The export itself, run inside the payment service's operation edge. Sets `serviceStatus` as above
 // and gives the operation's result: S_OK, 1 when a payment failed its checks, 40 when the batch is
-// too large. Failures (the configuration service missing or failing, no batch) are raised.
-HRESULT RunPaymentExport(IPaymentBatch* batch, IBankAccount* account, LONG& serviceStatus);
+// too large. Failures (the configuration service missing or failing, no batch) are raised. `module`
+// holds the string table of the message shown for a batch that is too large.
+HRESULT RunPaymentExport(HINSTANCE module, IPaymentBatch* batch, IBankAccount* account, LONG& serviceStatus);

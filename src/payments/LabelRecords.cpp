@@ -1,6 +1,6 @@
 #include "payments/LabelRecords.h"
 
-#include "batchdialog/Calendar.h"
+#include "calendar/Calendar.h"
 #include "payments/FixedRecord.h"
 
 #include <chrono>

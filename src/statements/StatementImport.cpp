@@ -3,11 +3,11 @@
 #include <cstring>
 #include <type_traits>
 
-#include "component/ComPtr.h"
-#include "component/Configuration.h"
-#include "component/ErrorConvention.h"
+#include "hostcall/Configuration.h"
+#include "hostcall/ErrorConvention.h"
 #include "statements/StatementPosting.h"
 #include "statements/TransactionFile.h"
+#include "support/ComPtr.h"
 
 static_assert(std::is_same_v<decltype(&CheckStatementFile), StatementFileCheck>,
               "the file check has the form the host's dialog calls");

@@ -1,7 +1,7 @@
 #include "statements/StatementPosting.h"
 
-#include "component/ComPtr.h"
-#include "component/ErrorConvention.h"
+#include "hostcall/ErrorConvention.h"
+#include "support/ComPtr.h"
 
 #include <cstring>
 #include <iterator>

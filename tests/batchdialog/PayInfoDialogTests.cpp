@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "DialogMessages.h"
-#include "batchdialog/Calendar.h"
+#include "calendar/Calendar.h"
 #include "resources/resource.h"
 #include "standin/scripted_user.h"
 

@@ -16,7 +16,7 @@
 #include "DesktopUser.h"
 #include "DialogMessages.h"
 #include "Screenshot.h"
-#include "batchdialog/Calendar.h"
+#include "calendar/Calendar.h"
 #include "resources/resource.h"
 
 namespace {

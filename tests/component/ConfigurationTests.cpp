@@ -1,7 +1,7 @@
 // The calls into the host's banking configuration service, made against the stand-in service
 // registered for the host's class identifier: what reaches the host (bank name buffer, mode, the
 // order of the calls), what comes back however the host writes its buffers, and every failure.
-#include "component/Configuration.h"
+#include "hostcall/Configuration.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "ComTestHelpers.h"
-#include "component/ErrorConvention.h"
+#include "hostcall/ErrorConvention.h"
 #include "hoststub/ConfigurationStub.h"
 
 namespace {

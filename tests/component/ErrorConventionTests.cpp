@@ -10,9 +10,9 @@
 #include <string>
 
 #include "ComTestHelpers.h"
-#include "component/ComPtr.h"
-#include "component/ErrorConvention.h"
+#include "hostcall/ErrorConvention.h"
 #include "hoststub/StubObject.h"
+#include "support/ComPtr.h"
 
 namespace {
 

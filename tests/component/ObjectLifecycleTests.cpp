@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "ComTestHelpers.h"
-#include "component/ErrorConvention.h"
 #include "component/ModuleState.h"
 #include "component/ObjectLifecycle.h"
+#include "hostcall/ErrorConvention.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 
 #include "../component/ComTestHelpers.h"
 #include "PaymentTestSupport.h"
-#include "batchdialog/Calendar.h"
+#include "calendar/Calendar.h"
 #include "component/BankPaymentService.h"
 #include "component/ObjectLifecycle.h"
 #include "hoststub/BankAccountStub.h"

@@ -27,7 +27,7 @@
 #include "../component/ComTestHelpers.h"
 #include "../payments/PaymentTestSupport.h"
 #include "../statements/StatementFiles.h"
-#include "batchdialog/Calendar.h"
+#include "calendar/Calendar.h"
 #include "component/BankPaymentService.h"
 #include "component/BankStatementService.h"
 #include "component/ObjectLifecycle.h"

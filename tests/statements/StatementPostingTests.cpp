@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "component/ErrorConvention.h"
+#include "hostcall/ErrorConvention.h"
 #include "hoststub/StatementStubs.h"
 #include "statements/StatementPosting.h"
 

@@ -1,4 +1,4 @@
-#include "CString.h"
+#include "support/CString.h"
 
 #include <gtest/gtest.h>
 

@@ -23,13 +23,13 @@
 #include "../platform/TempFolder.h"
 #include "../statements/StatementFiles.h"
 #include "HostSetup.h"
-#include "component/ComPtr.h"
 #include "hoststub/BankAccountStub.h"
 #include "hoststub/ConfigurationStub.h"
 #include "hoststub/PaymentBatchStub.h"
 #include "hoststub/PaymentItemStub.h"
 #include "hoststub/StatementFileDialogStub.h"
 #include "hoststub/StatementStubs.h"
+#include "support/ComPtr.h"
 
 namespace {
 

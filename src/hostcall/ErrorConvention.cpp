@@ -1,4 +1,4 @@
-#include "component/ErrorConvention.h"
+#include "hostcall/ErrorConvention.h"
 
 #include <cstddef>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "batchdialog/Calendar.h"
+#include "calendar/Calendar.h"
 
 #include <cmath>
 #include <cstdint>

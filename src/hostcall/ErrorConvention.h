@@ -26,7 +26,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "component/ComPtr.h"
+#include "support/ComPtr.h"
 #include "support/StatusError.h"
 
 // A failed call into a host object. The host's status never reaches the host: the edge gives

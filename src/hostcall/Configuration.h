@@ -16,8 +16,8 @@
 
 #include <TarqEBanking.h>
 
-#include "component/ComPtr.h"
 #include "support/CString.h"
+#include "support/ComPtr.h"
 
 // The bank's name buffers and the payment file settings' buffers, as the host's operations are
 // documented with them.

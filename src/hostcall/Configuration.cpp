@@ -1,8 +1,8 @@
-#include "component/Configuration.h"
+#include "hostcall/Configuration.h"
 
 #include <cstring>
 
-#include "component/ErrorConvention.h"
+#include "hostcall/ErrorConvention.h"
 
 namespace {
 
