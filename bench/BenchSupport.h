@@ -1,14 +1,14 @@
-// What the benchmark programs' cases share: the folder of the run's files, the heap peak of a
-// measured call, and the table of results printed at the end.
+// What the benchmark cases share, whichever program times them: Google Benchmark on linux
+// (GoogleBenchmarkMain.cpp, with the heap counted), or the harness of HarnessMain.cpp on Windows,
+// where the performance counter times them. Both run every case nine times in a shuffled order and
+// print the same table of medians at the end (BenchTable.cpp).
 #pragma once
-
-#include <benchmark/benchmark.h>
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
-
-#include "HeapCounter.h"
+#include <vector>
 
 namespace bench {
 
@@ -19,46 +19,39 @@ inline constexpr int kRepetitions = 9;
 // A folder of this run's own, removed when the program ends.
 const std::filesystem::path& WorkFolder();
 
-// The largest heap growth of one case's call: the bytes in use at the peak of the call less the
-// bytes in use when it began. The heap is counted in a run of the call of its own, before the timed
-// ones (whose times the counting would otherwise lengthen).
-class HeapGrowth {
+// One run of a case as the timing program hands it over: the size it is run at, and the timed loop.
+class CaseState {
 public:
-    template <class Call> void Measure(Call&& call) {
-        HeapCount count;
-        call();
-        const size_t grown = count.Stop();
-        if (grown > largest_)
-            largest_ = grown;
-    }
-    // Sets the case's counter "peak_heap" (bytes).
-    void Report(benchmark::State& state) const {
-        state.counters["peak_heap"] = benchmark::Counter(
-            static_cast<double>(largest_), benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
-    }
+    // The number of payments or lines of this run.
+    virtual long long Size() const = 0;
+    // Ends the run with a problem: the case is reported as failed with this text.
+    virtual void Skip(const std::string& problem) = 0;
+    // The untimed first call of the case (Google Benchmark's program counts the heap during it).
+    virtual void FirstRun(const std::function<void()>& call) = 0;
+    // True while the program wants another timed call.
+    virtual bool KeepRunning() = 0;
+    virtual void PauseTiming() = 0;
+    virtual void ResumeTiming() = 0;
 
-private:
-    size_t largest_ = 0;
+protected:
+    ~CaseState() = default;
 };
 
-// The timing of one case. A first run of its own counts the heap; `firstCheck` then looks at what
-// it left (empty text when all is well). Then the timed runs, each after `prepare` and followed by
+// The timing of one case. A first run of its own (untimed); `firstCheck` then looks at what it left
+// (empty text when all is well). Then the timed runs, each after `prepare` and followed by
 // `problemOf` of what `run` gave, neither of them timed. A problem ends the case with its text.
 template <class Prepare, class Run, class ProblemOf, class FirstCheck>
-void TimeCase(benchmark::State& state, Prepare prepare, Run run, ProblemOf problemOf, FirstCheck firstCheck) {
-    HeapGrowth heap;
+void TimeCase(CaseState& state, Prepare prepare, Run run, ProblemOf problemOf, FirstCheck firstCheck) {
     prepare();
     decltype(run()) result{};
-    heap.Measure([&] { result = run(); });
+    state.FirstRun([&] { result = run(); });
     std::string problem = problemOf(result);
     if (problem.empty())
         problem = firstCheck();
 
-    for (auto _ : state) {
-        if (!problem.empty()) {
-            state.SkipWithError(problem.c_str());
+    while (state.KeepRunning()) {
+        if (!problem.empty())
             break;
-        }
         state.PauseTiming();
         prepare();
         state.ResumeTiming();
@@ -69,20 +62,32 @@ void TimeCase(benchmark::State& state, Prepare prepare, Run run, ProblemOf probl
         problem = problemOf(result);
         state.ResumeTiming();
     }
-    heap.Report(state);
+    if (!problem.empty())
+        state.Skip(problem);
 }
 
 template <class Prepare, class Run, class ProblemOf>
-void TimeCase(benchmark::State& state, Prepare prepare, Run run, ProblemOf problemOf) {
+void TimeCase(CaseState& state, Prepare prepare, Run run, ProblemOf problemOf) {
     TimeCase(state, prepare, run, problemOf, [] { return std::string(); });
 }
 
-// Registers `function` for each size, timed in real milliseconds, repeated and summarised as the
-// table of Summary expects. `name` is the case's name in the output.
-benchmark::internal::Benchmark* RegisterCase(const std::string& name, void (*function)(benchmark::State&));
+// Keeps a value the compiler would otherwise see unused.
+extern volatile double g_kept;
+inline void Keep(double value) {
+    g_kept = value;
+}
 
-// A line of the final table: the component's case and its floor's at each size; what the sizes
-// count; the size whose memory is the baseline; the largest size, which the targets are for.
+// The timing program's own part of a case's preparation: on the linux stand-in the debugger
+// messages that the platform keeps for the tests to read are dropped, so that they do not grow.
+void ForgetPlatformRecords();
+
+using CaseFunction = void (*)(CaseState&);
+
+// Registers `function` under `name`, run at each of `sizes` (the payments or lines).
+void RegisterCase(const std::string& name, CaseFunction function, const std::vector<long long>& sizes);
+
+// A part of the final table: the component's case and its floor's at each size; what the sizes
+// count.
 struct Comparison {
     std::string title;
     std::string component;
@@ -90,5 +95,17 @@ struct Comparison {
     std::string sizeName;
 };
 void AddComparison(Comparison comparison);
+
+// What the timing programs record for the table, by case name and size: the median time of one call
+// and (Google Benchmark's program) the largest heap growth of one call.
+void RecordMedian(const std::string& name, long long size, double milliseconds);
+void RecordPeakHeap(const std::string& name, long long size, double bytes);
+
+// Prints the table of every comparison, each time the median of `runs`; the heap columns only when
+// `heapCounted`.
+void PrintSummary(int runs, bool heapCounted);
+
+// Removes the work folder.
+void RemoveWorkFolder();
 
 } // namespace bench

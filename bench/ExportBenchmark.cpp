@@ -2,7 +2,9 @@
 //
 // The component's case runs ExportPayments through the payment service's interface, as the host
 // does: the configuration service, the settings file, the batch identification dialog and the file
-// chooser (answered by the scripted user), and then the payment file of N payments. The floor makes
+// chooser (answered as the command-line host answers them: by the linux stand-in's scripted user, or
+// on Windows by a user that the host set-up plays against the real windows), and then the payment
+// file of N payments. The floor makes
 // exactly the host calls that the export makes on the batch and its items, in the same order and
 // with the same arguments (both counts, every Item, every getter, the RTI query with UsesRti and
 // RtiReference, SetStatus, the release of every item), takes each text the host gives and releases
@@ -16,8 +18,6 @@
 // are accepted.
 #include <TarqDORVNet.h>
 
-#include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -26,9 +26,8 @@
 #include <string>
 #include <vector>
 
-#include <standin/scripted_user.h>
-
 #include "BenchSupport.h"
+#include "HostSetup.h"
 #include "calendar/Calendar.h"
 #include "component/BankPaymentService.h"
 #include "component/ObjectLifecycle.h"
@@ -42,11 +41,10 @@ namespace bench {
 
 namespace {
 
-namespace user = standin::scripted_user;
 using hoststub::CallLog;
 using hoststub::OleString;
 
-constexpr int kBatchSizes[] = {100, 2000, 32000};
+const std::vector<long long> kBatchSizes = {100, 2000, 32000};
 
 using hoststub::Wide;
 
@@ -146,20 +144,21 @@ struct ExportHost {
             service->Release();
         account->Release();
         configuration.reset();
+        dorvnet::ResetHostSetup();
         SetSettingsFolderForTesting(nullptr);
         SetCalendarClock(nullptr);
         std::error_code ignored;
         std::filesystem::remove_all(settingsFolder, ignored);
     }
 
-    // The scripted user confirms the dialog as proposed and chooses the batch's path, which does not
-    // exist yet; the serial number starts again from the same value, so every file is the same.
+    // The user confirms the dialog as proposed and chooses the batch's path, which does not exist
+    // yet; the serial number starts again from the same value, so every file is the same.
     void PrepareExport(const Batch& made) {
-        user::Reset();
         std::remove(made.path.c_str());
         WriteSetting(CString(kSerialKey), "000042");
-        user::PressOK();
-        user::ChooseSavePath(made.path);
+        dorvnet::ExportAnswers answers;
+        answers.savePath = made.path;
+        dorvnet::PrepareExportAnswers(answers);
         made.log->Clear();
     }
 
@@ -223,16 +222,16 @@ bool SameFile(const std::string& path, const std::string& expected) {
 
 // The batch of the case's size; null, with the case skipped and the reason given, when the host
 // could not be set up.
-const ExportHost::Batch* CaseBatch(benchmark::State& state) {
+const ExportHost::Batch* CaseBatch(CaseState& state) {
     ExportHost& host = Host();
     const ExportHost::Batch* made =
-        host.failure.empty() ? host.BatchOf(static_cast<int>(state.range(0))) : nullptr;
+        host.failure.empty() ? host.BatchOf(static_cast<int>(state.Size())) : nullptr;
     if (!made)
-        state.SkipWithError(host.failure.c_str());
+        state.Skip(host.failure);
     return made;
 }
 
-void ExportPayments(benchmark::State& state) {
+void ExportPayments(CaseState& state) {
     ExportHost& host = Host();
     const ExportHost::Batch* made = CaseBatch(state);
     if (!made)
@@ -251,7 +250,6 @@ void ExportPayments(benchmark::State& state) {
             return std::string(
                 SameFile(made->path, made->expectedFile) ? "" : "the export wrote a different file");
         });
-    state.counters["payments"] = static_cast<double>(state.range(0));
 }
 
 // A text getter's answer, taken and released unread.
@@ -280,7 +278,7 @@ void PaymentCalls(IPaymentItem* item) {
     }
     double pounds = 0;
     item->Amount(&pounds);
-    benchmark::DoNotOptimize(pounds);
+    Keep(pounds);
     TakeText([&](BSTR* out) { return item->PayerAccountName(out); });
     if (TakeText([&](BSTR* out) { return item->PayeeRollNumber(out); }) &&
         TakeText([&](BSTR* out) { return item->PayeeBacsReference(out); }))
@@ -288,7 +286,7 @@ void PaymentCalls(IPaymentItem* item) {
     TakeText([&](BSTR* out) { return item->PayeeAccountName(out); });
 }
 
-void ExportFloor(benchmark::State& state) {
+void ExportFloor(CaseState& state) {
     const ExportHost::Batch* made = CaseBatch(state);
     if (!made)
         return;
@@ -333,18 +331,13 @@ void ExportFloor(benchmark::State& state) {
     };
 
     TimeCase(state, prepare, floor, problemOf);
-    state.counters["payments"] = static_cast<double>(state.range(0));
 }
 
 } // namespace
 
 void RegisterExportCases() {
-    benchmark::internal::Benchmark* component = RegisterCase("Export", ExportPayments);
-    benchmark::internal::Benchmark* floor = RegisterCase("ExportFloor", ExportFloor);
-    for (int size : kBatchSizes) {
-        component->Arg(size);
-        floor->Arg(size);
-    }
+    RegisterCase("Export", ExportPayments, kBatchSizes);
+    RegisterCase("ExportFloor", ExportFloor, kBatchSizes);
     AddComparison({"Export of N payments (ExportPayments through the payment service) against its floor",
                    "Export", "ExportFloor", "payments"});
 }

@@ -12,16 +12,12 @@
 // import's, call for call.
 #include <TarqDORVNet.h>
 
-#include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <standin/debug_output.h>
 
 #include "BenchSupport.h"
 #include "component/BankStatementService.h"
@@ -39,7 +35,7 @@ namespace {
 using hoststub::CallLog;
 using hoststub::OleString;
 
-constexpr int kLineCounts[] = {100, 10000, 100000};
+const std::vector<long long> kLineCounts = {100, 10000, 100000};
 
 // Every second line belongs to another account and is not posted.
 bool OfTheAccount(int n) {
@@ -80,7 +76,7 @@ struct ImportHost {
     ImportHost() {
         configuration = std::make_unique<hoststub::ConfigurationRegistration>(hostLog);
         dialog = std::make_unique<hoststub::StatementFileDialogRegistration>(hostLog);
-        account = new hoststub::BankAccountStub(hostLog, OleString(u"40-12-34"), OleString(u"12345678"));
+        account = new hoststub::BankAccountStub(hostLog, hoststub::Wide("40-12-34"), hoststub::Wide("12345678"));
         account->AddRef();
         if (FAILED(configuration->Status()) || FAILED(dialog->Status()) ||
             FAILED(ComObject<CBankStatementService>::CreateInstance(nullptr, IID_IBankStatementService,
@@ -158,18 +154,17 @@ hoststub::BankStatementStub* QuietTarget(const std::shared_ptr<CallLog>& log) {
 
 // The statement file of the case's line count; null, with the case skipped and the reason given,
 // when the host could not be set up.
-const ImportHost::File* CaseFile(benchmark::State& state) {
+const ImportHost::File* CaseFile(CaseState& state) {
     ImportHost& host = Host();
     const ImportHost::File* file =
-        host.failure.empty() ? host.FileOf(static_cast<int>(state.range(0))) : nullptr;
+        host.failure.empty() ? host.FileOf(static_cast<int>(state.Size())) : nullptr;
     if (!file)
-        state.SkipWithError(host.failure.c_str());
+        state.Skip(host.failure);
     return file;
 }
 
-void ImportStatement(benchmark::State& state) {
+void ImportStatement(CaseState& state) {
     ImportHost& host = Host();
-    const int lines = static_cast<int>(state.range(0));
     const ImportHost::File* file = CaseFile(state);
     if (!file)
         return;
@@ -179,8 +174,7 @@ void ImportStatement(benchmark::State& state) {
         log->Clear();
         host.dialog->Script().fileChecks.clear();
         host.dialog->Script().hostSettingsSeen.clear();
-        // The stand-in platform keeps every debugger message for the tests to read.
-        standin::ClearDebugOutput();
+        ForgetPlatformRecords();
         target = QuietTarget(log);
     };
     auto checked = [&](std::string problem) {
@@ -193,7 +187,6 @@ void ImportStatement(benchmark::State& state) {
 
     TimeCase(
         state, prepare, [&] { return host.RunImport(*file, target, file->posted.size()); }, checked);
-    state.counters["lines"] = lines;
 }
 
 // A posting call's text: a new BSTR, released after the call.
@@ -203,8 +196,8 @@ template <class Setter> void GiveText(const std::optional<OleString>& text, Sett
     SysFreeString(handed);
 }
 
-void ImportFloor(benchmark::State& state) {
-    const int lines = static_cast<int>(state.range(0));
+void ImportFloor(CaseState& state) {
+    const int lines = static_cast<int>(state.Size());
     const ImportHost::File* file = CaseFile(state);
     if (!file)
         return;
@@ -254,18 +247,13 @@ void ImportFloor(benchmark::State& state) {
     };
 
     TimeCase(state, prepare, floor, problemOf);
-    state.counters["lines"] = lines;
 }
 
 } // namespace
 
 void RegisterImportCases() {
-    benchmark::internal::Benchmark* component = RegisterCase("Import", ImportStatement);
-    benchmark::internal::Benchmark* floor = RegisterCase("ImportFloor", ImportFloor);
-    for (int lines : kLineCounts) {
-        component->Arg(lines);
-        floor->Arg(lines);
-    }
+    RegisterCase("Import", ImportStatement, kLineCounts);
+    RegisterCase("ImportFloor", ImportFloor, kLineCounts);
     AddComparison(
         {"Import of a statement file of N lines (ImportStatement through the statement service) against "
          "its floor",
