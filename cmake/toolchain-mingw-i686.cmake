@@ -10,3 +10,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(DORVNET_WINE_LOADER wine CACHE STRING "Wine loader that runs the test programs")
 set(DORVNET_WIDL_TARGET --win32 CACHE STRING "widl target option")
+# Floating point in SSE2 registers, as on the 64-bit build: every processor that runs a supported
+# Windows has SSE2. Doubles are then computed as doubles (no wider x87 intermediate that rounds
+# twice), so the two builds compute the same values and the amount reading's short path applies.
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")

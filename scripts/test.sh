@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up what is missing, then builds and runs every test on every target: linux natively and with
 # AddressSanitizer and UndefinedBehaviorSanitizer, the linux test programs under valgrind's memcheck,
-# every fuzz target for 20 seconds, the 32-bit Windows DLL and the 64-bit one under Wine.
+# every fuzz target for 20 seconds, the 32-bit Windows DLL and the 64-bit one under Wine; then the
+# payment files of the random batches compared byte for byte between linux, windows and windows64.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,6 +33,9 @@ for preset in windows windows64; do
     echo "=== $preset ==="
     cmake --workflow --preset "$preset"
 done
+echo "=== payment files across builds ==="
+bash scripts/compare-payment-files.sh linux windows windows64 | tee build/compare-output.txt
+grep -E '^payment files of the random batches' build/compare-output.txt >>"$figures" || true
 echo "=== what the run covered ==="
 cat "$figures"
 echo "All tests passed on linux, linux-asan, valgrind, fuzz, windows and windows64."

@@ -6,6 +6,10 @@
 // mix ASCII, Windows-1252 letters, characters the code page does not have, surrogate pairs, control
 // characters, quotes and commas, embedded nulls, and lengths on both sides of 255, so that both of
 // the writer's paths and the point where it changes from one to the other are crossed.
+//
+// With DORVNET_RANDOM_BATCH_FOLDER set, the records of every batch are also written to a file of
+// that folder (batch-NN.txt), so that the builds' files can be compared byte for byte
+// (scripts/compare-payment-files.sh): the batches are the same on every build.
 #include "payments/LabelRecords.h"
 #include "payments/PaymentRecords.h"
 
@@ -14,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <random>
 #include <string>
@@ -30,6 +35,20 @@ using paymenttest::CapturedFile;
 using paymenttest::SplitRecords;
 
 constexpr DATE kProcessingDate = 44553; // Thursday 23 December 2021
+
+// Writes a batch's records to the folder named by DORVNET_RANDOM_BATCH_FOLDER, if it is set.
+void KeepForComparison(int batch, const std::string& written) {
+    const char* folder = std::getenv("DORVNET_RANDOM_BATCH_FOLDER");
+    if (folder == nullptr || *folder == '\0') {
+        return;
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "/batch-%02d.txt", batch);
+    FILE* kept = std::fopen((std::string(folder) + name).c_str(), "wb");
+    ASSERT_NE(nullptr, kept) << folder << name;
+    const bool whole = std::fwrite(written.data(), 1, written.size(), kept) == written.size();
+    EXPECT_TRUE(std::fclose(kept) == 0 && whole) << folder << name;
+}
 
 // A text as the plain conversion gives it: nothing for a text the host does not supply, else the
 // whole text through CString and its first 255 characters.
@@ -306,6 +325,7 @@ TEST(PaymentRecordEquivalence, RandomBatchesMatchThePlainModel) {
         expected += ModelContra(payments.front(), total, narrative) + "\r\n";
 
         const std::string written = file.Contents();
+        KeepForComparison(batch, written);
         std::vector<std::string> records;
         ASSERT_TRUE(SplitRecords(written, 106, records));
         std::vector<std::string> expectedRecords;
