@@ -231,12 +231,18 @@ LONG CString::Find(const char* text) const {
         return -1;
     }
     size_t textLength = std::strlen(text);
+    if (textLength == 0) {
+        return 0;
+    }
+    // Only a character that starts as the text does is compared whole: most are passed over at the
+    // cost of one byte's test (a statement header is searched for twenty headings).
+    const char first = text[0];
     for (const char* p = m_buffer; *p != '\0'; p += CharacterLength(p)) {
-        if (std::strncmp(p, text, textLength) == 0) {
+        if (*p == first && std::strncmp(p, text, textLength) == 0) {
             return static_cast<LONG>(p - m_buffer);
         }
     }
-    return textLength == 0 ? 0 : -1;
+    return -1;
 }
 
 void CString::TrimLeft() noexcept {
