@@ -28,12 +28,13 @@ LONG CapacityFor(size_t length) {
     return static_cast<LONG>(length);
 }
 
-// Byte length of the character that starts at `text`. Each byte is one character, as in
 // The length in bytes of the character at `p` in the ANSI code page: 2 for the lead byte of a
 // double-byte character followed by its trail byte, else 1. The searches step through text only by
-// this function, so that they never split a double-byte character.
+// this function, so that they never split a double-byte character. The lead bytes of every
+// double-byte code page lie above 0x7F, so a byte below it is one character without asking.
 size_t CharacterLength(const char* p) {
-    return IsDBCSLeadByte(static_cast<BYTE>(*p)) && p[1] != '\0' ? 2 : 1;
+    const BYTE byte = static_cast<BYTE>(*p);
+    return byte >= 0x80 && IsDBCSLeadByte(byte) && p[1] != '\0' ? 2 : 1;
 }
 
 } // namespace
