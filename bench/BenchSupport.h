@@ -86,6 +86,10 @@ using CaseFunction = void (*)(CaseState&);
 // Registers `function` under `name`, run at each of `sizes` (the payments or lines).
 void RegisterCase(const std::string& name, CaseFunction function, const std::vector<long long>& sizes);
 
+// Registers every case of the benchmark files; the teardown releases what they kept.
+void RegisterCases();
+void TearDownCases();
+
 // A part of the final table: the component's case and its floor's at each size; what the sizes
 // count.
 struct Comparison {

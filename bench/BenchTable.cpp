@@ -70,6 +70,22 @@ void RemoveWorkFolder() {
     std::filesystem::remove_all(WorkFolder(), ignored);
 }
 
+// Defined by each benchmark file.
+void RegisterExportCases();
+void RegisterImportCases();
+void TearDownExportCases();
+void TearDownImportCases();
+
+void RegisterCases() {
+    RegisterExportCases();
+    RegisterImportCases();
+}
+
+void TearDownCases() {
+    TearDownExportCases();
+    TearDownImportCases();
+}
+
 void AddComparison(Comparison comparison) {
     Comparisons().push_back(std::move(comparison));
 }

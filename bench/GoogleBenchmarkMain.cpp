@@ -105,12 +105,6 @@ void RegisterCase(const std::string& name, CaseFunction function, const std::vec
         registered->Arg(size);
 }
 
-// Defined by each benchmark file: registers its cases; the teardown releases what they kept.
-void RegisterExportCases();
-void RegisterImportCases();
-void TearDownExportCases();
-void TearDownImportCases();
-
 } // namespace bench
 
 int main(int argc, char** argv) {
@@ -135,14 +129,12 @@ int main(int argc, char** argv) {
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
         return 1;
     const bool heapCounted = bench::HeapCounted();
-    bench::RegisterExportCases();
-    bench::RegisterImportCases();
+    bench::RegisterCases();
     bench::Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     bench::PrintSummary(bench::g_smoke ? 1 : bench::kRepetitions, heapCounted);
     benchmark::Shutdown();
-    bench::TearDownExportCases();
-    bench::TearDownImportCases();
+    bench::TearDownCases();
     bench::RemoveWorkFolder();
     CoUninitialize();
     if (reporter.Failed()) {

@@ -109,11 +109,6 @@ void RegisterCase(const std::string& name, CaseFunction function, const std::vec
         Entries().push_back({name, function, size, {}, {}});
 }
 
-void RegisterExportCases();
-void RegisterImportCases();
-void TearDownExportCases();
-void TearDownImportCases();
-
 } // namespace bench
 
 int main(int argc, char** argv) {
@@ -128,8 +123,7 @@ int main(int argc, char** argv) {
     }
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
         return 1;
-    bench::RegisterExportCases();
-    bench::RegisterImportCases();
+    bench::RegisterCases();
 
     const double ticksPerSecond = bench::TicksPerSecond();
     const int rounds = smoke ? 1 : bench::kRepetitions;
@@ -164,8 +158,7 @@ int main(int argc, char** argv) {
             bench::RecordMedian(entry.name, entry.size, bench::Median(entry.milliseconds));
     }
     bench::PrintSummary(rounds, false);
-    bench::TearDownExportCases();
-    bench::TearDownImportCases();
+    bench::TearDownCases();
     bench::RemoveWorkFolder();
     CoUninitialize();
     if (failed) {
