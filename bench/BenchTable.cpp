@@ -73,17 +73,21 @@ void RemoveWorkFolder() {
 // Defined by each benchmark file.
 void RegisterExportCases();
 void RegisterImportCases();
+void RegisterCheckCases();
 void TearDownExportCases();
 void TearDownImportCases();
+void TearDownCheckCases();
 
 void RegisterCases() {
     RegisterExportCases();
     RegisterImportCases();
+    RegisterCheckCases();
 }
 
 void TearDownCases() {
     TearDownExportCases();
     TearDownImportCases();
+    TearDownCheckCases();
 }
 
 void AddComparison(Comparison comparison) {

@@ -1,9 +1,13 @@
 #include "BatchCsv.h"
 
+#include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -137,7 +141,9 @@ std::vector<std::vector<std::string>> ParseCsv(const std::string& text, const st
 
 std::vector<BatchPayment> ParseBatch(const std::string& text, const std::string& file) {
     std::vector<int> lines;
-    auto records = ParseCsv(text, file, &lines);
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    const bool marked = std::string_view(text).starts_with(kByteOrderMark);
+    auto records = ParseCsv(marked ? text.substr(kByteOrderMark.size()) : text, file, &lines);
     if (records.empty())
         throw InputError(file, 1, 0, "the file is empty: it needs a header line naming its columns");
 
@@ -177,12 +183,10 @@ std::vector<BatchPayment> ParseBatch(const std::string& text, const std::string&
                     payment.amount = 0.0;
                     continue;
                 }
-                char* end = nullptr;
-                errno = 0;
-                double amount = std::strtod(value.c_str(), &end);
-                if (end == value.c_str() || *end != '\0' || errno == ERANGE)
+                std::optional<double> amount = ParseAmount(value);
+                if (!amount)
                     throw InputError(file, line, column, "\"" + value + "\" is not an amount in pounds");
-                payment.amount = amount;
+                payment.amount = *amount;
             } else if (name == "UsesRti") {
                 if (value.empty()) {
                     payment.usesRti = 0;
@@ -215,13 +219,118 @@ std::vector<BatchPayment> ParseBatch(const std::string& text, const std::string&
     return payments;
 }
 
-std::string ReadWholeFile(const std::string& path) {
+std::optional<double> ParseAmount(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return std::nullopt;
+    const size_t last = text.find_last_not_of(" \t");
+    std::string_view number(text.data() + first, last - first + 1);
+
+    // The sign and the whole part, its grouping commas left out.
+    std::string plain;
+    size_t i = 0;
+    if (number[0] == '-' || number[0] == '+') {
+        if (number[0] == '-')
+            plain += '-';
+        ++i;
+    }
+    const size_t wholeStart = i;
+    size_t digitsSinceComma = 0;
+    bool grouped = false;
+    for (; i < number.size() && (std::isdigit(static_cast<unsigned char>(number[i])) || number[i] == ',');
+         ++i) {
+        if (number[i] == ',') {
+            // A comma follows one to three digits at first, three after another comma.
+            if (digitsSinceComma == 0 || digitsSinceComma > 3 || (grouped && digitsSinceComma != 3))
+                return std::nullopt;
+            grouped = true;
+            digitsSinceComma = 0;
+            continue;
+        }
+        plain += number[i];
+        ++digitsSinceComma;
+    }
+    if (grouped && digitsSinceComma != 3)
+        return std::nullopt;
+    const bool wholeDigits = i > wholeStart;
+    // The decimals and the exponent, which from_chars reads as they are.
+    const size_t rest = i;
+    bool fractionDigits = false;
+    if (i < number.size() && number[i] == '.') {
+        for (++i; i < number.size() && std::isdigit(static_cast<unsigned char>(number[i])); ++i)
+            fractionDigits = true;
+    }
+    if (!wholeDigits && !fractionDigits)
+        return std::nullopt;
+    if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
+        size_t exponent = i + 1;
+        if (exponent < number.size() && (number[exponent] == '-' || number[exponent] == '+'))
+            ++exponent;
+        size_t digits = exponent;
+        while (digits < number.size() && std::isdigit(static_cast<unsigned char>(number[digits])))
+            ++digits;
+        if (digits == exponent)
+            return std::nullopt;
+        i = digits;
+    }
+    if (i != number.size())
+        return std::nullopt;
+    if (!wholeDigits)
+        plain += '0';
+    plain.append(number.substr(rest));
+
+    double value = 0;
+    auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+    if (error != std::errc() || end != plain.data() + plain.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+namespace {
+
+// The system's text for a failure, without the line end or full stop some platforms add.
+std::string SystemReason(const std::string& text) {
+    size_t end = text.find_last_not_of(" .\r\n");
+    return end == std::string::npos ? text : text.substr(0, end + 1);
+}
+
+} // namespace
+
+void ExpectReadableFile(const std::string& path, uint64_t maxBytes) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status)) {
+        const std::error_code missing =
+            error ? error : std::make_error_code(std::errc::no_such_file_or_directory);
+        throw InputError(path, 0, 0, "cannot be opened: " + SystemReason(missing.message()));
+    }
+    if (std::filesystem::is_directory(status))
+        throw InputError(path, 0, 0, "is a folder, not a file");
+    if (!std::filesystem::is_regular_file(status))
+        throw InputError(path, 0, 0, "is not a regular file (a device, a FIFO or a socket is not read)");
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    if (error)
+        throw InputError(path, 0, 0, "cannot be read: " + SystemReason(error.message()));
+    if (size > maxBytes)
+        throw InputError(path, 0, 0,
+                         "is larger than " + std::to_string(maxBytes >> 20) +
+                             " MiB, the most dorvnet reads of it");
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        throw InputError(path, 0, 0, "cannot be opened for reading");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw InputError(path, 0, 0, "cannot be read");
+        throw InputError(path, 0, 0, "cannot be opened: " + SystemReason(std::strerror(errno)));
+}
+
+std::string ReadWholeFile(const std::string& path, uint64_t maxBytes) {
+    ExpectReadableFile(path, maxBytes);
+    std::ifstream in(path, std::ios::binary);
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    std::string text(static_cast<size_t>(error ? 0 : size), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad() || (!in && !in.eof()))
+        throw InputError(path, 0, 0, "cannot be read: " + SystemReason(std::strerror(errno)));
+    text.resize(static_cast<size_t>(in.gcount()));
     return text;
 }
 

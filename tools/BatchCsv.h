@@ -2,6 +2,7 @@
 // columns, one payment per record. It describes the batch the host would hand the component.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -38,12 +39,28 @@ const std::vector<std::string>& BatchColumns();
 std::vector<std::vector<std::string>> ParseCsv(const std::string& text, const std::string& file,
                                                std::vector<int>* recordLines = nullptr);
 
-// Reads a whole batch file's text: header names checked (unknown or repeated names refused), every
-// record with the header's number of fields, amounts as decimal numbers, UsesRti as an integer, and
-// texts valid UTF-8. Throws InputError naming the place of the first problem.
+// Reads a whole batch file's text (a leading UTF-8 byte-order mark, as spreadsheets save, dropped):
+// header names checked (unknown or repeated names refused), every
+// record with the header's number of fields, amounts by ParseAmount, UsesRti as an integer, and texts
+// valid UTF-8. Throws InputError naming the place of the first problem.
 std::vector<BatchPayment> ParseBatch(const std::string& text, const std::string& file);
 
-// Reads a file's bytes; throws InputError when it cannot be read.
-std::string ReadWholeFile(const std::string& path);
+// The largest batch file that dorvnet reads (a batch of the most payments an export takes is a few
+// megabytes).
+inline constexpr uint64_t kMaxBatchFileBytes = 64ull << 20;
+
+// Makes sure that `path` names a regular file of at most `maxBytes` that can be opened for reading,
+// before anything reads it: a folder, a device or a FIFO is refused (a FIFO would leave its reader
+// waiting, an endless device would fill the memory). Throws InputError naming the file and the
+// system's reason.
+void ExpectReadableFile(const std::string& path, uint64_t maxBytes = UINT64_MAX);
+
+// An amount in pounds as a batch file gives it: a decimal number (sign, digits, a point and decimals,
+// an exponent) with blanks allowed around it, its whole part grouped by commas in threes or not at
+// all ("1,100.50"), finite. Nothing for any other text (hexadecimal, "inf", "1,00").
+std::optional<double> ParseAmount(const std::string& text);
+
+// Reads the bytes of a file that ExpectReadableFile accepts; throws InputError when it cannot.
+std::string ReadWholeFile(const std::string& path, uint64_t maxBytes);
 
 } // namespace dorvnet

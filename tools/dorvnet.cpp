@@ -23,6 +23,7 @@
 #include "ComponentModule.h"
 #include "CommandLine.h"
 #include "HostSetup.h"
+#include "PaymentFileCheck.h"
 #include "calendar/Calendar.h"
 #include "hoststub/BankAccountStub.h"
 #include "hoststub/ConfigurationStub.h"
@@ -54,6 +55,8 @@ const char* const kUsage =
     "  registry [--registry FILE]       the component's keys and values, one per line, sorted\n"
     "  import STATEMENT.csv --account SORTCODE:ACCOUNTNO [--json]\n"
     "                                   posts the account's statement lines, printing each\n"
+    "  check FILE [--json] [--strict]   checks a Standard 18 payment file before it is uploaded\n"
+    "                                   (exit 0: no errors, 1: errors; --strict counts warnings)\n"
     "common options:\n"
     "  --module PATH                    the component module (default: next to dorvnet)\n";
 
@@ -250,7 +253,7 @@ int Export(const ComponentModule& module, CommandLine& line) {
     std::optional<std::pair<std::string, std::string>> account;
     if (line.Has("--account"))
         account = ParseAccount(line.Option("--account"));
-    std::vector<BatchPayment> payments = ParseBatch(ReadWholeFile(batchFile), batchFile);
+    std::vector<BatchPayment> payments = ParseBatch(ReadWholeFile(batchFile, kMaxBatchFileBytes), batchFile);
 
     std::string setupError;
     if (line.Has("--data-dir") && !SetDataFolder(line.Option("--data-dir"), &setupError))
@@ -346,24 +349,6 @@ std::string CsvField(const std::string& text) {
     return quoted + "\"";
 }
 
-std::string JsonString(const std::string& text) {
-    std::string json = "\"";
-    for (char c : text) {
-        auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            json += '\\';
-            json += c;
-        } else if (u < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-            json += escaped;
-        } else {
-            json += c;
-        }
-    }
-    return json + "\"";
-}
-
 int Import(const ComponentModule& module, CommandLine& line) {
     std::string statementFile = line.Positional("STATEMENT.csv");
     line.Finish();
@@ -371,7 +356,7 @@ int Import(const ComponentModule& module, CommandLine& line) {
         throw UsageError("import needs --account SORTCODE:ACCOUNTNO, the account being reconciled");
     auto [sortCode, accountNumber] = ParseAccount(line.Option("--account"));
     bool json = line.Flag("--json");
-    ReadWholeFile(statementFile); // an unreadable file is a usage error, before the host is set up
+    ExpectReadableFile(statementFile); // an unreadable file is a usage error, before the host is set up
 
     auto log = std::make_shared<hoststub::CallLog>();
     hoststub::ConfigurationRegistration* configuration = nullptr;
@@ -556,6 +541,12 @@ int Run(int argc, char** argv) {
     if (command == "calendar") {
         line.Accept({});
         return Calendar(line);
+    }
+    if (command == "check") {
+        line.Accept({}, {"--json", "--strict"});
+        std::string file = line.Positional("FILE");
+        line.Finish();
+        return RunCheck(file, line.Flag("--json"), line.Flag("--strict"), stdout);
     }
 
     using Handler = std::function<int(const ComponentModule&, CommandLine&)>;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <source_location>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -18,6 +19,7 @@
 #include <standin/shell_folders.h>
 
 #include "../component/ComTestHelpers.h"
+#include "CheckedPaymentFile.h"
 #include "PaymentTestSupport.h"
 #include "calendar/Calendar.h"
 #include "component/BankPaymentService.h"
@@ -155,9 +157,13 @@ protected:
         return ReadSetting(CString(key), value, sizeof value) ? std::string(value) : std::string("<none>");
     }
 
-    static std::vector<std::string> Records(const std::string& path) {
+    // The records of a payment file the export wrote, in which `dorvnet check` finds the problems
+    // given (none by default).
+    static std::vector<std::string> Records(const std::string& path, const std::vector<std::string>& problems = {},
+                                            std::source_location caller = std::source_location::current()) {
         std::ifstream in(path, std::ios::binary);
         std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        paymenttest::ExpectCheckFinds(contents, problems, caller);
         std::vector<std::string> records;
         size_t at = 0;
         while (at < contents.size()) {
@@ -433,7 +439,8 @@ TEST_F(ExportTest, APaymentThatCannotBeFetchedEndsTheRecordsButTheFileIsComplete
     ScriptConfirm(OutPath());
     ASSERT_HR(S_OK, Export());
     EXPECT_EQ(2, Status());
-    auto records = Records(OutPath());
+    // Status 2 says the file is not to be used; the check finds why.
+    auto records = Records(OutPath(), {"9:38: error: the credit item count \"0000003\" is not the records' 1"});
     ASSERT_EQ(4u + 1u + 1u + 3u, records.size());
     EXPECT_EQ("UTL1", records[8].substr(0, 4));
     EXPECT_EQ("0000003", records[8].substr(37, 7)); // still the second count

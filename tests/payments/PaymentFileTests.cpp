@@ -3,6 +3,7 @@
 #include "payments/LabelRecords.h"
 #include "payments/PaymentRecords.h"
 
+#include "CheckedPaymentFile.h"
 #include "PaymentTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,10 @@ TEST(PaymentFile, SmallBatchMatchesTheExpectedFileByteForByte) {
 
     const std::string expected(reinterpret_cast<const char*>(kSmallPaymentFile), kSmallPaymentFileSize);
     EXPECT_EQ(expected, file.Contents());
+    // The third payment's reference keeps the small letters its details were given in.
+    paymenttest::ExpectCheckFinds(file.Contents(),
+                                  {"7:66: warning: lower case \"ec\": BACS accepts upper-case letters only",
+                                   "7:69: warning: lower case \"wages\": BACS accepts upper-case letters only"});
     EXPECT_EQ(148469, total);
     EXPECT_EQ(0, item1->Values().status);
     EXPECT_EQ(0, item2->Values().status);

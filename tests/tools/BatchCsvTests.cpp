@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 using dorvnet::InputError;
@@ -64,6 +66,65 @@ TEST(BatchCsv, ReadsColumnsInAnyOrderAndLeavesMissingOnesAbsent) {
     EXPECT_EQ(rti[0].usesRti, 1);
 }
 
+// Amounts are decimal numbers, blanks allowed around them, grouped by commas as a spreadsheet
+// formats them; nothing that strtod alone would also take (hexadecimal, infinity, a number cut short).
+TEST(BatchCsv, ReadsAmountsAsDecimalNumbers) {
+    struct Case {
+        const char* text;
+        std::optional<double> amount;
+    } cases[] = {
+        {"12.34", 12.34},
+        {"  5", 5.0},
+        {"5 ", 5.0},
+        {"\t5.5\t", 5.5},
+        {"-12.50", -12.5},
+        {"+7", 7.0},
+        {"1e3", 1000.0},
+        {".5", 0.5},
+        {"5.", 5.0},
+        {"1,100.50", 1100.5},
+        {"-12,000", -12000.0},
+        {"1,234,567.89", 1234567.89},
+        {"0x10", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"-", std::nullopt},
+        {"1,00", std::nullopt},
+        {",100", std::nullopt},
+        {"1234,567", std::nullopt},
+        {"1,2345", std::nullopt},
+        {"1 000", std::nullopt},
+        {"£5", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"1e", std::nullopt},
+        {"1e999", std::nullopt},
+        {"   ", std::nullopt},
+        {"5,", std::nullopt},
+        {"1,000e2", 100000.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dorvnet::ParseAmount(c.text), c.amount) << '"' << c.text << '"';
+}
+
+TEST(BatchCsv, DropsTheByteOrderMarkASpreadsheetWrites) {
+    auto payments = ParseBatch("\xEF\xBB\xBF"
+                               "Amount,PayeeAccountName\r\n\"1,100.50\",J SMITH\r\n",
+                               "b.csv");
+    ASSERT_EQ(payments.size(), 1u);
+    EXPECT_EQ(payments[0].amount, 1100.5);
+    EXPECT_EQ(payments[0].payeeAccountName, "J SMITH");
+    // A mark anywhere else is part of the text.
+    try {
+        ParseBatch("Details,\xEF\xBB\xBF"
+                   "Amount\r\n",
+                   "b.csv");
+        ADD_FAILURE() << "a mark inside the header was taken";
+    } catch (const InputError& e) {
+        EXPECT_STREQ(e.what(), "b.csv:1: column 2: unknown column \"\xEF\xBB\xBF"
+                               "Amount\"");
+    }
+}
+
 TEST(BatchCsv, RefusesBadValuesNamingFileLineAndColumn) {
     struct Case {
         const char* text;
@@ -75,6 +136,7 @@ TEST(BatchCsv, RefusesBadValuesNamingFileLineAndColumn) {
         {"Amount,Details\n1\n", "b.csv:2: the record has 1 fields, the header 2"},
         {"Details,Amount\nx,12.3.4\n", "b.csv:2: column 2: \"12.3.4\" is not an amount in pounds"},
         {"Amount\n1e999\n", "b.csv:2: column 1: \"1e999\" is not an amount in pounds"},
+        {"Amount\n0x10\n", "b.csv:2: column 1: \"0x10\" is not an amount in pounds"},
         {"UsesRti\nyes\n", "b.csv:2: column 1: \"yes\" is not a whole number"},
         {"Details\n\xC3\x28\n", "b.csv:2: column 1: the text is not valid UTF-8"},
     };

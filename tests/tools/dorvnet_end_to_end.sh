@@ -23,9 +23,32 @@ cmp -s "$work/PAY.TXT" "$source/tests/tools/expected/payments.txt" || fail "the 
 [ "$(tail -n 1 "$work/out")" = "status=0 result=0" ] || fail "export's last line: $(tail -n 1 "$work/out")"
 [ "$(head -n 1 "$work/out")" = "0,0,Payment processed successfully." ] || fail "export's first line: $(head -n 1 "$work/out")"
 
+# Every payment file written passes the check, a second reader of the file.
+check_passes() { # file
+    "$dorvnet" check "$1" >"$work/check" 2>&1 || fail "dorvnet check $1 exited with $?: $(cat "$work/check")"
+    [ "$(tail -n 1 "$work/check")" = "$1: 0 errors, 0 warnings" ] || fail "dorvnet check $1: $(cat "$work/check")"
+}
+check_passes "$work/PAY.TXT"
+
 # The next export for the account offers serial 000002.
 export_example -o "$work/PAY2.TXT" >"$work/out" 2>&1
 [ "$(head -c 10 "$work/PAY2.TXT")" = "VOL1000002" ] || fail "the second export's serial: $(head -c 10 "$work/PAY2.TXT")"
+check_passes "$work/PAY2.TXT"
+
+# A file with a fault: one line naming its place, exit 1; --strict counts a warning; --json is one
+# document.
+sed '5s/^200000/20000X/' "$work/PAY.TXT" >"$work/BROKEN.TXT"
+"$dorvnet" check "$work/BROKEN.TXT" >"$work/check" 2>&1
+rc=$?
+[ $rc -eq 1 ] || fail "a broken file's check exited with $rc"
+grep -qxF "$work/BROKEN.TXT:5:1: error: the destination sort code \"20000X\" is not 6 digits" "$work/check" ||
+    fail "the broken file's check: $(cat "$work/check")"
+sed '5s/J SMITH/J Smith/' "$work/PAY.TXT" >"$work/SMALL.TXT"
+"$dorvnet" check "$work/SMALL.TXT" >/dev/null 2>&1 || fail "a warning alone failed the check"
+"$dorvnet" check --strict "$work/SMALL.TXT" >/dev/null 2>&1 && fail "--strict passed a file with a warning"
+"$dorvnet" check "$work/PAY.TXT" --json >"$work/check.json" 2>&1 || fail "check --json exited with $?"
+[ "$(wc -l <"$work/check.json")" = 1 ] && grep -q '^{"file":.*"total_pence":273324,.*"passed":true}$' "$work/check.json" ||
+    fail "check --json: $(cat "$work/check.json")"
 
 # A refused answer is shown, then the dialog is cancelled: status 3, nothing written.
 export_example -o "$work/REFUSED.TXT" --serial "A#1" >"$work/out" 2>"$work/err"
@@ -79,6 +102,10 @@ printf 'Amount,Payee\n1,x\n' >"$work/bad.csv"
 usage "bad.csv:1: column 2: unknown column" export "$work/bad.csv" -o "$work/X.TXT"
 usage "is not a date of the form YYYY-MM-DD" calendar 2021-4-1
 usage "import needs --account" import "$source/examples/statement.csv"
+usage "missing.txt: cannot be opened: No such file or directory" check "$work/missing.txt"
+usage "is a folder, not a file" check "$work"
+usage "/dev/zero: is not a regular file" check /dev/zero
+usage "FILE is missing" check
 [ ! -e "$work/X.TXT" ] || fail "a usage error wrote a file"
 
 if [ $failures -ne 0 ]; then

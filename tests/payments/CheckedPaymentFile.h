@@ -1,0 +1,36 @@
+// Every payment file that a test writes is read a second time by the reader of `dorvnet check`, so
+// that the component's output is validated by a reader written apart from its writer.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <source_location>
+#include <string>
+#include <vector>
+
+#include "PaymentFileCheck.h"
+
+namespace paymenttest {
+
+// The problems `dorvnet check` reports for a file's bytes, as "RECORD:COLUMN: severity: message".
+inline std::vector<std::string> CheckProblems(const std::string& contents) {
+    std::vector<std::string> lines;
+    const dorvnet::CheckReport report = dorvnet::CheckPaymentFile(contents);
+    for (const dorvnet::FileProblem& problem : report.Problems())
+        lines.push_back(std::to_string(problem.record) + ":" + std::to_string(problem.column) + ": " +
+                        (problem.severity == dorvnet::Severity::Error ? "error: " : "warning: ") +
+                        problem.message);
+    return lines;
+}
+
+// The check finds exactly the problems given: none for a file the component wrote as it should,
+// the warnings of characters a test writes outside the BACS set on purpose, the errors of a file a
+// test makes the component leave incomplete.
+inline void ExpectCheckFinds(const std::string& contents, const std::vector<std::string>& problems = {},
+                             std::source_location caller = std::source_location::current()) {
+    SCOPED_TRACE(testing::Message() << "payment file checked at " << caller.file_name() << ":"
+                                    << caller.line());
+    EXPECT_EQ(CheckProblems(contents), problems) << contents;
+}
+
+} // namespace paymenttest
