@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds the component and the command-line host, and runs the component's
 # main jobs on the shipped examples: the example batch exported as a Standard 18 payment file (the
-# batch identification dialog accepted as it proposes, with the options below), then the example
-# statement imported for the same account.
+# batch identification dialog accepted as it proposes, with the options below) and checked as it
+# would be before an upload, then the example statement imported for the same account.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,6 +25,10 @@ echo "== export examples/payments.csv"
 echo
 echo "== the payment file written, $demo/PAYMENTS.TXT"
 cat "$demo/PAYMENTS.TXT"
+
+echo
+echo "== dorvnet check $demo/PAYMENTS.TXT, before it is uploaded"
+"$dorvnet" check "$demo/PAYMENTS.TXT"
 
 echo
 echo "== import examples/statement.csv for account 40-12-34 12345678"

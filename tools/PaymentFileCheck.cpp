@@ -225,6 +225,9 @@ private:
         auto field = Field(record, column, 6);
         if (!field)
             return std::nullopt;
+        // Every data record repeats the processing date: a sound field read before is known.
+        if (*field == lastDateField_)
+            return lastDate_;
         if ((*field)[0] != ' ')
             Error(record_, column,
                   std::string(what) + " field " + Shown(*field) + " does not begin with a blank");
@@ -232,6 +235,8 @@ private:
         if (!date)
             Error(record_, column + 1,
                   std::string(what) + " " + Shown(field->substr(1)) + " is not a date in the form yyddd");
+        else if ((*field)[0] == ' ')
+            lastDateField_ = *field, lastDate_ = date;
         return date;
     }
 
@@ -564,7 +569,8 @@ private:
     bool sawData_ = false;
     std::optional<size_t> dataLength_;
     std::optional<std::string_view> serial_, sun_, hdr1_, hdr2_;
-    std::optional<std::chrono::year_month_day> creation_, processingDate_;
+    std::optional<std::chrono::year_month_day> creation_, processingDate_, lastDate_;
+    std::string_view lastDateField_;
     int64_t debitTotal_ = 0, creditTotal_ = 0, debitCount_ = 0, creditCount_ = 0;
     size_t openPayments_ = 0, firstOpenPayment_ = 0;
     int64_t openPaymentsPence_ = 0;

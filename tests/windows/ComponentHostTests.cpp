@@ -14,10 +14,12 @@
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <source_location>
 #include <string>
 #include <vector>
 
 #include "../component/ComTestHelpers.h"
+#include "../payments/CheckedPaymentFile.h"
 #include "../payments/PaymentTestSupport.h"
 #include "../component/RegistryProbe.h"
 #include "../platform/TempFolder.h"
@@ -461,9 +463,12 @@ protected:
         return result;
     }
 
-    std::vector<std::string> Records(const std::string& file) const {
+    // The records of a payment file the export wrote, which passes `dorvnet check`.
+    std::vector<std::string> Records(const std::string& file,
+                                     std::source_location caller = std::source_location::current()) const {
         std::vector<std::string> records;
         std::string contents = folder_.Read(file);
+        paymenttest::ExpectCheckFinds(contents, {}, caller);
         for (size_t at = 0; at < contents.size();) {
             size_t end = contents.find("\r\n", at);
             if (end == std::string::npos)

@@ -74,9 +74,17 @@ cmp -s "$work/PAY.TXT" "$work/expected" ||
 [ "$(tail -n 1 "$work/out")" = "status=0 result=0" ] || fail "export's last line: $(tail -n 1 "$work/out")"
 [ "$(head -n 1 "$work/out")" = "0,0,Payment processed successfully." ] || fail "export's first line: $(head -n 1 "$work/out")"
 
+# Every payment file written passes the check, a second reader of the file.
+check_passes() { # file
+    run_out check "$(windows_path "$1")" >"$work/check" 2>&1 || fail "dorvnet check $1 exited with $?: $(cat "$work/check")"
+    tail -n 1 "$work/check" | grep -q ': 0 errors, 0 warnings$' || fail "dorvnet check $1: $(cat "$work/check")"
+}
+check_passes "$work/PAY.TXT"
+
 # The next export for the account offers serial 000002; the dialog's proposal is taken.
 export_example -o "$(windows_path "$work/PAY2.TXT")" >"$work/out" 2>&1
 [ "$(head -c 10 "$work/PAY2.TXT")" = "VOL1000002" ] || fail "the second export's serial: $(head -c 10 "$work/PAY2.TXT")"
+check_passes "$work/PAY2.TXT"
 [ "$(sed -n 4p "$work/PAY2.TXT" | cut -c 5-10)" = " $(yyddd "$proposal")" ] ||
     fail "the second export's processing date is not the proposal $proposal: $(sed -n 4p "$work/PAY2.TXT")"
 
