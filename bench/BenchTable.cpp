@@ -74,6 +74,7 @@ void RemoveWorkFolder() {
 void RegisterExportCases();
 void RegisterImportCases();
 void RegisterCheckCases();
+void RegisterModulusCases();
 void TearDownExportCases();
 void TearDownImportCases();
 void TearDownCheckCases();
@@ -82,6 +83,7 @@ void RegisterCases() {
     RegisterExportCases();
     RegisterImportCases();
     RegisterCheckCases();
+    RegisterModulusCases();
 }
 
 void TearDownCases() {

@@ -42,10 +42,11 @@ export TMPDIR=$scratch
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 # The longest input each target is given: statement and batch files need room for several lines of
-# up to 2047 characters, payment files for some seventy records; dates and scripts are short.
+# up to 2047 characters, payment files for some seventy records, the modulus tables for a few dozen
+# of their lines; dates and scripts are short.
 max_len() {
     case $1 in
-    statement_reader | batch_csv | payment_file_check) echo 8192 ;;
+    statement_reader | batch_csv | payment_file_check | modulus_tables) echo 8192 ;;
     parse_date) echo 256 ;;
     *) echo 4096 ;;
     esac

@@ -24,6 +24,7 @@
 #include "CommandLine.h"
 #include "HostSetup.h"
 #include "PaymentFileCheck.h"
+#include "ModulusCommand.h"
 #include "calendar/Calendar.h"
 #include "hoststub/BankAccountStub.h"
 #include "hoststub/ConfigurationStub.h"
@@ -57,6 +58,10 @@ const char* const kUsage =
     "                                   posts the account's statement lines, printing each\n"
     "  check FILE [--json] [--strict]   checks a Standard 18 payment file before it is uploaded\n"
     "                                   (exit 0: no errors, 1: errors; --strict counts warnings)\n"
+    "  modulus SORTCODE ACCOUNTNO [--json] [--modulus-tables DIR]\n"
+    "                                   checks the account number against the sort code by the\n"
+    "                                   published modulus rules: valid, invalid (METHOD) or not\n"
+    "                                   checkable (exit 0, 1, 0); DIR holds newer tables\n"
     "common options:\n"
     "  --module PATH                    the component module (default: next to dorvnet)\n";
 
@@ -547,6 +552,10 @@ int Run(int argc, char** argv) {
         std::string file = line.Positional("FILE");
         line.Finish();
         return RunCheck(file, line.Flag("--json"), line.Flag("--strict"), stdout);
+    }
+    if (command == "modulus") {
+        line.Accept({"--modulus-tables"}, {"--json"});
+        return Modulus(line);
     }
 
     using Handler = std::function<int(const ComponentModule&, CommandLine&)>;

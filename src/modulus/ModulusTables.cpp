@@ -208,10 +208,16 @@ Manifest ParseManifest(std::string_view text, const std::string& fileName) {
                              auto u = static_cast<unsigned char>(c);
                              return u > 0x20 && u < 0x7F && c != '/' && c != '\\' && c != ':';
                          });
-        if (key->isFile ? !plainName : value.empty())
+        // A version is shown as it is, in text and in JSON: letters, digits and . - _ only.
+        bool versionText = !value.empty() && std::all_of(value.begin(), value.end(), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.' ||
+                   c == '-' || c == '_';
+        });
+        if (key->isFile ? !plainName : !versionText)
             throw TableError(fileName, lines.Number(),
                              std::string(key->name) + " " + Quoted(value) +
-                                 (key->isFile ? " is not the plain name of a file beside the manifest" : " is empty"));
+                                 (key->isFile ? " is not the plain name of a file beside the manifest"
+                                              : " is not a version (letters, digits, \".\", \"-\" and \"_\")"));
         manifest.*(key->value) = std::string(value);
         key->line = lines.Number();
     }

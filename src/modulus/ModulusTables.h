@@ -78,7 +78,8 @@ struct Manifest {
 };
 
 // Reads a manifest: "name=value" lines (version, weights, substitutions, each once), blank lines
-// and lines starting with "#" ignored. The file names are plain names of files beside the manifest.
+// and lines starting with "#" ignored. The file names are plain names of files beside the manifest;
+// the version is letters, digits, ".", "-" and "_".
 Manifest ParseManifest(std::string_view text, const std::string& fileName);
 
 class Tables {

@@ -151,7 +151,10 @@ TEST(ModulusTables, Manifests) {
     const Case cases[] = {
         {"no version", "weights=w.txt\nsubstitutions=s.txt\n", "manifest.txt: names no version"},
         {"no substitutions", "version=1\nweights=w.txt\n", "manifest.txt: names no substitutions"},
-        {"an empty version", "version=\n", "manifest.txt:1: version \"\" is empty"},
+        {"an empty version", "version=\n",
+         "manifest.txt:1: version \"\" is not a version (letters, digits, \".\", \"-\" and \"_\")"},
+        {"a version with a quote", "version=8\"50\n",
+         "manifest.txt:1: version \"8\\x2250\" is not a version (letters, digits, \".\", \"-\" and \"_\")"},
         {"a name given twice", complete + "weights=x.txt\n", "manifest.txt:4: weights is given again (first on line 2)"},
         {"an unknown name", complete + "checksum=0\n",
          "manifest.txt:4: unknown name \"checksum\" (version, weights and substitutions are known)"},
