@@ -40,12 +40,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             account.digits[i] = static_cast<std::uint8_t>(i < size ? data[i] % 10 : 0);
         for (const modulus::WeightRow& row : tables.Rows()) {
             fuzz::Check(row.first <= row.last && row.last <= 999999, "a range of sort codes");
-            fuzz::Check(row.exception <= 14 && row.line >= 1, "an exception of the rules, on a line of the file");
+            fuzz::Check(row.exception <= 14 && row.line >= 1,
+                        "an exception of the rules, on a line of the file");
             for (std::uint32_t code : {row.first, row.last}) {
                 auto rows = tables.RowsFor(code);
                 fuzz::Check(rows.size() == 1 || rows.size() == 2, "a range has one check or two");
-                fuzz::Check(std::any_of(rows.begin(), rows.end(), [&](const auto& r) { return r.line == row.line; }),
-                            "a line's range finds that line");
+                fuzz::Check(
+                    std::any_of(rows.begin(), rows.end(), [&](const auto& r) { return r.line == row.line; }),
+                    "a line's range finds that line");
                 modulus::Result result = modulus::Check(tables, SortCodeOf(code), account);
                 fuzz::Check(result.outcome != modulus::Outcome::NotCheckable ||
                                 result.unchecked == modulus::Unchecked::ForeignCurrency,

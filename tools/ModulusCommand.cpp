@@ -56,11 +56,13 @@ int Modulus(CommandLine& line) {
     line.Finish();
     std::optional<modulus::SortCode> sortCode = modulus::ParseSortCode(sortCodeText);
     if (!sortCode)
-        throw UsageError("SORTCODE \"" + sortCodeText + "\" is not a sort code of six digits (123456 or 12-34-56)");
+        throw UsageError("SORTCODE \"" + sortCodeText +
+                         "\" is not a sort code of six digits (123456 or 12-34-56)");
     std::optional<modulus::AccountNumber> account = modulus::ParseAccountNumber(accountText);
     if (!account)
-        throw UsageError("ACCOUNTNO \"" + accountText +
-                         "\" is not an account number of eight digits (numbers of other lengths are not converted)");
+        throw UsageError(
+            "ACCOUNTNO \"" + accountText +
+            "\" is not an account number of eight digits (numbers of other lengths are not converted)");
     modulus::Tables tables = LoadModulusTables(line);
     modulus::Result result = modulus::Check(tables, *sortCode, *account);
 
@@ -68,7 +70,8 @@ int Modulus(CommandLine& line) {
         // Every text here is digits, one of our own fixed texts or a version (letters, digits, ".", "-",
         // "_"): nothing needs escaping.
         char sortCodeDigits[7];
-        std::snprintf(sortCodeDigits, sizeof sortCodeDigits, "%06u", static_cast<unsigned>(sortCode->Value()));
+        std::snprintf(sortCodeDigits, sizeof sortCodeDigits, "%06u",
+                      static_cast<unsigned>(sortCode->Value()));
         std::string method = result.outcome == modulus::Outcome::Invalid
                                  ? std::string("\"") + modulus::MethodName(result.failedMethod) + "\""
                                  : "null";

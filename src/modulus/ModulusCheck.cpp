@@ -148,7 +148,21 @@ bool PassesException14Second(const WeightRow& row, const Digits& given) {
     return Remainder(Method::Mod11, digits, row.weights) == 0;
 }
 
-Result Invalid(Method method) { return {Outcome::Invalid, method, Unchecked::None}; }
+Result Invalid(Method method) {
+    return {Outcome::Invalid, method, Unchecked::None};
+}
+
+// Exactly as many decimal digits as `digits` holds.
+template <size_t N> bool ReadDigits(std::string_view text, std::array<std::uint8_t, N>& digits) {
+    if (text.size() != N)
+        return false;
+    for (size_t i = 0; i < N; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        digits[i] = static_cast<std::uint8_t>(text[i] - '0');
+    }
+    return true;
+}
 
 } // namespace
 
@@ -166,26 +180,16 @@ std::optional<SortCode> ParseSortCode(std::string_view text) {
         joined.append(text.substr(0, 2)).append(text.substr(3, 2)).append(text.substr(6, 2));
         return ParseSortCode(joined);
     }
-    if (text.size() != 6)
-        return std::nullopt;
     SortCode code;
-    for (size_t i = 0; i < 6; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return std::nullopt;
-        code.digits[i] = static_cast<std::uint8_t>(text[i] - '0');
-    }
+    if (!ReadDigits(text, code.digits))
+        return std::nullopt;
     return code;
 }
 
 std::optional<AccountNumber> ParseAccountNumber(std::string_view text) {
-    if (text.size() != 8)
-        return std::nullopt;
     AccountNumber number;
-    for (size_t i = 0; i < 8; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return std::nullopt;
-        number.digits[i] = static_cast<std::uint8_t>(text[i] - '0');
-    }
+    if (!ReadDigits(text, number.digits))
+        return std::nullopt;
     return number;
 }
 
@@ -208,7 +212,8 @@ Result Check(const Tables& tables, const SortCode& sortCode, const AccountNumber
     }
 
     const WeightRow& first = rows[0];
-    bool eitherSuffices = rows.size() == 2 && (OneCheckSuffices(first.exception) || OneCheckSuffices(rows[1].exception));
+    bool eitherSuffices =
+        rows.size() == 2 && (OneCheckSuffices(first.exception) || OneCheckSuffices(rows[1].exception));
     if (Passes(tables, first, code, digits)) {
         if (rows.size() == 1 || eitherSuffices || Passes(tables, rows[1], code, digits))
             return {Outcome::Valid, Method::Mod11, Unchecked::None};
@@ -216,7 +221,7 @@ Result Check(const Tables& tables, const SortCode& sortCode, const AccountNumber
     }
     if (first.exception == 14)
         return PassesException14Second(first, digits) ? Result{Outcome::Valid, Method::Mod11, Unchecked::None}
-                                                       : Invalid(Method::Mod11);
+                                                      : Invalid(Method::Mod11);
     if (eitherSuffices)
         return Passes(tables, rows[1], code, digits) ? Result{Outcome::Valid, Method::Mod11, Unchecked::None}
                                                      : Invalid(rows[1].method);

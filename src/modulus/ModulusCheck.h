@@ -52,7 +52,7 @@ enum class Unchecked : std::uint8_t {
 
 struct Result {
     Outcome outcome = Outcome::NotCheckable;
-    Method failedMethod = Method::Mod11; // for Invalid: the method of the check that failed last
+    Method failedMethod = Method::Mod11;   // for Invalid: the method of the check that failed last
     Unchecked unchecked = Unchecked::None; // for NotCheckable: why
 };
 

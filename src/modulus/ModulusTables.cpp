@@ -64,7 +64,9 @@ private:
     int number_ = 0;
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // The line's fields, separated by blanks. The published files pad their fields to fixed widths with
 // blanks; reading by separators takes the same fields from a file saved with other padding.
@@ -84,12 +86,14 @@ std::vector<std::string_view> Fields(std::string_view line) {
 }
 
 bool IsDigits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::uint32_t SortCodeField(std::string_view field, const char* what, const std::string& file, int line) {
     if (field.size() != 6 || !IsDigits(field))
-        throw TableError(file, line, std::string(what) + " " + Quoted(field) + " is not a sort code of six digits");
+        throw TableError(file, line,
+                         std::string(what) + " " + Quoted(field) + " is not a sort code of six digits");
     std::uint32_t code = 0;
     for (char c : field)
         code = code * 10 + static_cast<std::uint32_t>(c - '0');
@@ -123,8 +127,9 @@ WeightRow ParseWeightLine(const std::vector<std::string_view>& fields, const std
     row.first = SortCodeField(fields[0], "the first sort code", file, line);
     row.last = SortCodeField(fields[1], "the last sort code", file, line);
     if (row.last < row.first)
-        throw TableError(file, line, "the range ends (" + SortCodeText(row.last) + ") before it starts (" +
-                                         SortCodeText(row.first) + ")");
+        throw TableError(file, line,
+                         "the range ends (" + SortCodeText(row.last) + ") before it starts (" +
+                             SortCodeText(row.first) + ")");
     if (fields[2] == "MOD10")
         row.method = Method::Mod10;
     else if (fields[2] == "MOD11")
@@ -132,12 +137,14 @@ WeightRow ParseWeightLine(const std::vector<std::string_view>& fields, const std
     else if (fields[2] == "DBLAL")
         row.method = Method::DoubleAlternate;
     else
-        throw TableError(file, line, "the method " + Quoted(fields[2]) + " is none of MOD10, MOD11 and DBLAL");
+        throw TableError(file, line,
+                         "the method " + Quoted(fields[2]) + " is none of MOD10, MOD11 and DBLAL");
     for (size_t i = 0; i < kDigits; ++i) {
         std::optional<int> weight = SmallNumber(fields[3 + i], true);
         std::string name = std::string("the weight of ") + kDigitNames[i];
         if (!weight || *weight < kLowestWeight || *weight > kHighestWeight)
-            throw TableError(file, line, name + " " + Quoted(fields[3 + i]) + " is not a whole number from -99 to 999");
+            throw TableError(file, line,
+                             name + " " + Quoted(fields[3 + i]) + " is not a whole number from -99 to 999");
         // The double alternate method adds the digits of each product; the rules say nothing of the
         // digits of a negative one, so such a line has no one meaning.
         if (*weight < 0 && row.method == Method::DoubleAlternate)
@@ -148,7 +155,8 @@ WeightRow ParseWeightLine(const std::vector<std::string_view>& fields, const std
         std::optional<int> exception = SmallNumber(fields.back(), false);
         if (!exception || *exception < 1 || *exception > kHighestException)
             throw TableError(file, line,
-                             "the exception " + Quoted(fields.back()) + " is not one of the exceptions 1 to 14");
+                             "the exception " + Quoted(fields.back()) +
+                                 " is not one of the exceptions 1 to 14");
         row.exception = static_cast<std::uint8_t>(*exception);
     }
     return row;
@@ -196,13 +204,16 @@ Manifest ParseManifest(std::string_view text, const std::string& fileName) {
             throw TableError(fileName, lines.Number(), Quoted(line) + " is not of the form name=value");
         std::string_view name = line.substr(0, equals);
         std::string_view value = line.substr(equals + 1);
-        Key* key = std::find_if(std::begin(keys), std::end(keys), [&](const Key& k) { return name == k.name; });
+        Key* key =
+            std::find_if(std::begin(keys), std::end(keys), [&](const Key& k) { return name == k.name; });
         if (key == std::end(keys))
             throw TableError(fileName, lines.Number(),
-                             "unknown name " + Quoted(name) + " (version, weights and substitutions are known)");
+                             "unknown name " + Quoted(name) +
+                                 " (version, weights and substitutions are known)");
         if (key->line != 0)
             throw TableError(fileName, lines.Number(),
-                             std::string(key->name) + " is given again (first on line " + std::to_string(key->line) + ")");
+                             std::string(key->name) + " is given again (first on line " +
+                                 std::to_string(key->line) + ")");
         bool plainName = !value.empty() && value != "." && value != ".." &&
                          std::all_of(value.begin(), value.end(), [](char c) {
                              auto u = static_cast<unsigned char>(c);
@@ -216,8 +227,9 @@ Manifest ParseManifest(std::string_view text, const std::string& fileName) {
         if (key->isFile ? !plainName : !versionText)
             throw TableError(fileName, lines.Number(),
                              std::string(key->name) + " " + Quoted(value) +
-                                 (key->isFile ? " is not the plain name of a file beside the manifest"
-                                              : " is not a version (letters, digits, \".\", \"-\" and \"_\")"));
+                                 (key->isFile
+                                      ? " is not the plain name of a file beside the manifest"
+                                      : " is not a version (letters, digits, \".\", \"-\" and \"_\")"));
         manifest.*(key->value) = std::string(value);
         key->line = lines.Number();
     }
@@ -228,8 +240,8 @@ Manifest ParseManifest(std::string_view text, const std::string& fileName) {
     return manifest;
 }
 
-Tables Tables::Parse(std::string_view weightText, const std::string& weightFile, std::string_view substitutionText,
-                     const std::string& substitutionFile) {
+Tables Tables::Parse(std::string_view weightText, const std::string& weightFile,
+                     std::string_view substitutionText, const std::string& substitutionFile) {
     Tables tables;
     Lines lines(weightText);
     std::string_view line;
@@ -252,19 +264,20 @@ Tables Tables::Parse(std::string_view weightText, const std::string& weightFile,
             const WeightRow& previousRow = tables.rows_[previous.index];
             if (row.first == previous.first && row.last == previous.last) {
                 if (previous.count == 2)
-                    throw TableError(weightFile, row.line,
-                                     "a third check for " + SortCodeText(row.first) + "-" + SortCodeText(row.last) +
-                                         " (lines " + std::to_string(previousRow.line) + " and " +
-                                         std::to_string(tables.rows_[i - 1].line) +
-                                         "); a range has one check or two");
+                    throw TableError(
+                        weightFile, row.line,
+                        "a third check for " + SortCodeText(row.first) + "-" + SortCodeText(row.last) +
+                            " (lines " + std::to_string(previousRow.line) + " and " +
+                            std::to_string(tables.rows_[i - 1].line) + "); a range has one check or two");
                 ++previous.count;
                 continue;
             }
             if (row.first <= previous.last)
                 throw TableError(weightFile, row.line,
                                  "the range " + SortCodeText(row.first) + "-" + SortCodeText(row.last) +
-                                     " overlaps " + SortCodeText(previous.first) + "-" + SortCodeText(previous.last) +
-                                     " of line " + std::to_string(previousRow.line));
+                                     " overlaps " + SortCodeText(previous.first) + "-" +
+                                     SortCodeText(previous.last) + " of line " +
+                                     std::to_string(previousRow.line));
         }
         tables.ranges_.push_back({row.first, row.last, i, 1});
     }
@@ -276,11 +289,13 @@ Tables Tables::Parse(std::string_view weightText, const std::string& weightFile,
             continue;
         int number = substitutionLines.Number();
         if (fields.size() != 2)
-            throw TableError(substitutionFile, number,
-                             "has " + std::to_string(fields.size()) +
-                                 " fields; a substitution line has 2 (the sort code and the one to check in its place)");
+            throw TableError(
+                substitutionFile, number,
+                "has " + std::to_string(fields.size()) +
+                    " fields; a substitution line has 2 (the sort code and the one to check in its place)");
         std::uint32_t original = SortCodeField(fields[0], "the original sort code", substitutionFile, number);
-        std::uint32_t substitute = SortCodeField(fields[1], "the substitute sort code", substitutionFile, number);
+        std::uint32_t substitute =
+            SortCodeField(fields[1], "the substitute sort code", substitutionFile, number);
         tables.substitutions_.emplace_back(original, substitute);
     }
     std::stable_sort(tables.substitutions_.begin(), tables.substitutions_.end(),
@@ -288,7 +303,8 @@ Tables Tables::Parse(std::string_view weightText, const std::string& weightFile,
     auto repeated = std::adjacent_find(tables.substitutions_.begin(), tables.substitutions_.end(),
                                        [](const auto& a, const auto& b) { return a.first == b.first; });
     if (repeated != tables.substitutions_.end())
-        throw TableError(substitutionFile, 0, "substitutes " + SortCodeText(repeated->first) + " more than once");
+        throw TableError(substitutionFile, 0,
+                         "substitutes " + SortCodeText(repeated->first) + " more than once");
     return tables;
 }
 

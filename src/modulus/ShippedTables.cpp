@@ -13,11 +13,14 @@ namespace modulus {
 std::string ShippedTableFile(const std::string& name) {
     for (std::size_t i = 0; i < kShippedModulusTableCount; ++i) {
         if (name == kShippedModulusTableNames[i])
-            return std::string(reinterpret_cast<const char*>(kShippedModulusTableBytes[i]), kShippedModulusTableSizes[i]);
+            return std::string(reinterpret_cast<const char*>(kShippedModulusTableBytes[i]),
+                               kShippedModulusTableSizes[i]);
     }
     throw TableError(name, 0, "is not among the tables built in");
 }
 
-Tables LoadShippedTables() { return Tables::Load(ShippedTableFile); }
+Tables LoadShippedTables() {
+    return Tables::Load(ShippedTableFile);
+}
 
 } // namespace modulus

@@ -60,7 +60,8 @@ const Case kPublishedCases[] = {
     {"7 exception 10, ab=99 and g=9", "871427", "99123496", Outcome::Valid, kAny, kNone},
     {"8 exception 3, start of a range, c=6", "820000", "73688637", Outcome::Valid, kAny, kNone},
     {"9 exception 3, end of a range, c=9", "827999", "73988638", Outcome::Valid, kAny, kNone},
-    {"10 exception 3, c neither 6 nor 9, both checks pass", "827101", "28748352", Outcome::Valid, kAny, kNone},
+    {"10 exception 3, c neither 6 nor 9, both checks pass", "827101", "28748352", Outcome::Valid, kAny,
+     kNone},
     {"11 exception 4, remainder equal to the check digit", "134020", "63849203", Outcome::Valid, kAny, kNone},
     {"12 exception 1, 27 added", "118765", "64371389", Outcome::Valid, kAny, kNone},
     {"13 exception 6, a foreign currency account", "200915", "41011166", Outcome::NotCheckable, kAny,
@@ -71,25 +72,29 @@ const Case kPublishedCases[] = {
     {"17 exception 7, would fail the standard check", "772798", "99345694", Outcome::Valid, kAny, kNone},
     {"18 exception 8", "086090", "06774744", Outcome::Valid, kAny, kNone},
     {"19 exceptions 2 and 9, first passes", "309070", "02355688", Outcome::Valid, kAny, kNone},
-    {"20 exceptions 2 and 9, second passes with substitution", "309070", "12345668", Outcome::Valid, kAny, kNone},
+    {"20 exceptions 2 and 9, second passes with substitution", "309070", "12345668", Outcome::Valid, kAny,
+     kNone},
     {"21 exceptions 2 and 9, a not 0 and g not 9", "309070", "12345677", Outcome::Valid, kAny, kNone},
     {"22 exceptions 2 and 9, a not 0 and g=9", "309070", "99345694", Outcome::Valid, kAny, kNone},
     {"23 exception 5, first check digit right, second wrong", "938063", "15764273", Outcome::Invalid,
      Method::DoubleAlternate, kNone},
-    {"24 exception 5, first check digit wrong, second right", "938063", "15764264", Outcome::Invalid, Method::Mod11,
-     kNone},
+    {"24 exception 5, first check digit wrong, second right", "938063", "15764264", Outcome::Invalid,
+     Method::Mod11, kNone},
     {"25 exception 5, first check digit wrong with remainder 1", "938063", "15763217", Outcome::Invalid,
      Method::Mod11, kNone},
-    {"26 exception 1, fails double alternate", "118765", "64371388", Outcome::Invalid, Method::DoubleAlternate,
+    {"26 exception 1, fails double alternate", "118765", "64371388", Outcome::Invalid,
+     Method::DoubleAlternate, kNone},
+    {"27 pass modulus 11, fail double alternate", "203099", "66831036", Outcome::Invalid,
+     Method::DoubleAlternate, kNone},
+    {"28 fail modulus 11, pass double alternate", "203099", "58716970", Outcome::Invalid, Method::Mod11,
      kNone},
-    {"27 pass modulus 11, fail double alternate", "203099", "66831036", Outcome::Invalid, Method::DoubleAlternate,
-     kNone},
-    {"28 fail modulus 11, pass double alternate", "203099", "58716970", Outcome::Invalid, Method::Mod11, kNone},
     {"29 fail modulus 10", "089999", "66374959", Outcome::Invalid, Method::Mod10, kNone},
     {"30 fail modulus 11", "107999", "88837493", Outcome::Invalid, Method::Mod11, kNone},
     {"31 exceptions 12 and 13, passes modulus 11", "074456", "12345112", Outcome::Valid, kAny, kNone},
-    {"32 exceptions 12 and 13, passes modulus 11 (and 10)", "070116", "34012583", Outcome::Valid, kAny, kNone},
-    {"33 exceptions 12 and 13, fails modulus 11, passes 10", "074456", "11104102", Outcome::Valid, kAny, kNone},
+    {"32 exceptions 12 and 13, passes modulus 11 (and 10)", "070116", "34012583", Outcome::Valid, kAny,
+     kNone},
+    {"33 exceptions 12 and 13, fails modulus 11, passes 10", "074456", "11104102", Outcome::Valid, kAny,
+     kNone},
     {"34 exception 14, first fails, second passes", "180002", "00000190", Outcome::Valid, kAny, kNone},
 };
 
@@ -103,19 +108,21 @@ const Case kFurtherCases[] = {
     {"a sort code in no range", "000001", "12345678", Outcome::NotCheckable, kAny, Unchecked::NoRange},
     {"the last sort code of all, in no range", "999999", "12345678", Outcome::NotCheckable, kAny,
      Unchecked::NoRange},
-    {"exception 14, the rules' example passing the first check", "180002", "98093517", Outcome::Valid, kAny, kNone},
-    {"exception 14, the last digit neither 0, 1 nor 9", "180002", "00000192", Outcome::Invalid, Method::Mod11, kNone},
+    {"exception 14, the rules' example passing the first check", "180002", "98093517", Outcome::Valid, kAny,
+     kNone},
+    {"exception 14, the last digit neither 0, 1 nor 9", "180002", "00000192", Outcome::Invalid, Method::Mod11,
+     kNone},
     {"exception 14, the last digit 0 but the shifted number fails", "180002", "00000290", Outcome::Invalid,
      Method::Mod11, kNone},
-    {"exception 4, remainder other than the check digit", "134020", "63849204", Outcome::Invalid, Method::Mod11,
-     kNone},
+    {"exception 4, remainder other than the check digit", "134020", "63849204", Outcome::Invalid,
+     Method::Mod11, kNone},
     {"exception 6, a of 4 but g and h differ: checked, and fails", "200915", "41011167", Outcome::Invalid,
      Method::Mod11, kNone},
     {"exceptions 10 and 11, both fail", "871427", "46238511", Outcome::Invalid, Method::Mod11, kNone},
     {"exceptions 12 and 13, both fail", "074456", "11104104", Outcome::Invalid, Method::Mod10, kNone},
     {"exceptions 2 and 9, both fail", "309070", "12345669", Outcome::Invalid, Method::Mod11, kNone},
-    {"exception 3 with c=6 skips only the second check: the first fails", "820000", "73688636", Outcome::Invalid,
-     Method::Mod11, kNone},
+    {"exception 3 with c=6 skips only the second check: the first fails", "820000", "73688636",
+     Outcome::Invalid, Method::Mod11, kNone},
 };
 
 TEST(ModulusCheck, FurtherCases) {
@@ -142,11 +149,12 @@ TEST(ModulusCheck, SubstitutionTable) {
     std::string weights = modulus::ShippedTableFile("valacdos-v8-50.txt");
     modulus::Tables reduced = modulus::Tables::Parse(weights, "valacdos-v8-50.txt", without, "scsubtab.txt");
     EXPECT_EQ(reduced.SubstituteFor(938600), std::nullopt);
-    ExpectCase(reduced, {"15 without its substitution", "938600", "42368003", Outcome::Invalid, Method::Mod11, kNone});
+    ExpectCase(reduced,
+               {"15 without its substitution", "938600", "42368003", Outcome::Invalid, Method::Mod11, kNone});
 
     // A substitution for a sort code whose range has no exception 5 is not used.
-    modulus::Tables extra =
-        modulus::Tables::Parse(weights, "valacdos-v8-50.txt", substitutions + "089999 089998\r\n", "scsubtab.txt");
+    modulus::Tables extra = modulus::Tables::Parse(weights, "valacdos-v8-50.txt",
+                                                   substitutions + "089999 089998\r\n", "scsubtab.txt");
     ExpectCase(extra, kPublishedCases[0]);
     ExpectCase(extra, kPublishedCases[28]);
 }
@@ -157,11 +165,11 @@ TEST(ModulusCheck, SortCodeAndAccountNumberTexts) {
         bool sortCode, accountNumber;
     };
     const TextCase cases[] = {
-        {"089999", true, false},   {"08-99-99", true, false}, {"66374958", false, true},
-        {"08-9999", false, false}, {"0899-99", false, false}, {"08 99 99", false, false},
-        {"8999", false, false},    {"0899990", false, false}, {"6637495", false, false},
+        {"089999", true, false},     {"08-99-99", true, false},  {"66374958", false, true},
+        {"08-9999", false, false},   {"0899-99", false, false},  {"08 99 99", false, false},
+        {"8999", false, false},      {"0899990", false, false},  {"6637495", false, false},
         {"663749580", false, false}, {"6637495x", false, false}, {"", false, false},
-        {"08-99-9x", false, false}, {"-089999", false, false}, {"12345-78", false, false},
+        {"08-99-9x", false, false},  {"-089999", false, false},  {"12345-78", false, false},
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -181,7 +189,8 @@ TEST(ModulusCheck, Describe) {
 
 // With no tables at all nothing can be checked, and everything is accepted.
 TEST(ModulusCheck, EmptyTables) {
-    ExpectCase(modulus::Tables(), {"no tables", "089999", "66374959", Outcome::NotCheckable, kAny, Unchecked::NoRange});
+    ExpectCase(modulus::Tables(),
+               {"no tables", "089999", "66374959", Outcome::NotCheckable, kAny, Unchecked::NoRange});
 }
 
 } // namespace

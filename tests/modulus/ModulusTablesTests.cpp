@@ -10,10 +10,13 @@
 namespace {
 
 // Two ranges in the published layout: fields padded to fixed widths, CR LF line ends.
-const std::string kGoodLine = "040010 040014 MOD11    0    0    0    0    0    0    0    7    6    5    4    3    2    1";
-const std::string kGoodPair = kGoodLine + "\r\n" +
-                              "040010 040014 DBLAL    2    1    2    1    2    1    2    1    2    1    2    1    2    1\r\n";
-const std::string kTail = "938000 938696 MOD11    7    6    5    4    3    2    7    6    5    4    3    2    0    0   5\r\n";
+const std::string kGoodLine =
+    "040010 040014 MOD11    0    0    0    0    0    0    0    7    6    5    4    3    2    1";
+const std::string kGoodPair =
+    kGoodLine + "\r\n" +
+    "040010 040014 DBLAL    2    1    2    1    2    1    2    1    2    1    2    1    2    1\r\n";
+const std::string kTail =
+    "938000 938696 MOD11    7    6    5    4    3    2    7    6    5    4    3    2    0    0   5\r\n";
 const std::string kWeights14 = "    0    0    0    0    0    0    0    7    6    5    4    3    2    1";
 
 TEST(ModulusTables, ShippedTables) {
@@ -64,9 +67,9 @@ TEST(ModulusTables, RangesInAnyOrder) {
 
 // Line ends of LF alone, blank lines, tabs and other padding read as the published layout does.
 TEST(ModulusTables, OtherLayouts) {
-    modulus::Tables tables = modulus::Tables::Parse(
-        "\n040010\t040014 MOD11 0 0 0 0 0 0 0 7 6 5 4 3 2 1  \n\n938000 938696 MOD11 7 6 5 4 3 2 7 6 5 4 3 2 0 0 5",
-        "w.txt", "938173 938017\n\n938289   938068", "s.txt");
+    modulus::Tables tables = modulus::Tables::Parse("\n040010\t040014 MOD11 0 0 0 0 0 0 0 7 6 5 4 3 2 1  "
+                                                    "\n\n938000 938696 MOD11 7 6 5 4 3 2 7 6 5 4 3 2 0 0 5",
+                                                    "w.txt", "938173 938017\n\n938289   938068", "s.txt");
     ASSERT_EQ(tables.Rows().size(), 2u);
     EXPECT_EQ(tables.Rows()[0].line, 2);
     EXPECT_EQ(tables.Rows()[1].line, 4);
@@ -82,11 +85,16 @@ TEST(ModulusTables, MalformedTables) {
         const char* message;
     };
     const Case cases[] = {
-        {"a field short", kGoodPair + "040015 040015 MOD11    0    0    0    0    0    0    0    7    6    5    4    3    2\r\n",
-         "", "w.txt:3: has 16 fields; a weight table line has 17 (first and last sort code, method, 14 weights) or 18 "
-             "(and an exception)"},
+        {"a field short",
+         kGoodPair +
+             "040015 040015 MOD11    0    0    0    0    0    0    0    7    6    5    4    3    2\r\n",
+         "",
+         "w.txt:3: has 16 fields; a weight table line has 17 (first and last sort code, method, 14 weights) "
+         "or 18 "
+         "(and an exception)"},
         {"a field too many", "040015 040015 MOD11" + kWeights14 + "   5   6\r\n", "",
-         "w.txt:1: has 19 fields; a weight table line has 17 (first and last sort code, method, 14 weights) or 18 "
+         "w.txt:1: has 19 fields; a weight table line has 17 (first and last sort code, method, 14 weights) "
+         "or 18 "
          "(and an exception)"},
         {"a short sort code", "04001 040014 MOD11" + kWeights14, "",
          "w.txt:1: the first sort code \"04001\" is not a sort code of six digits"},
@@ -96,16 +104,21 @@ TEST(ModulusTables, MalformedTables) {
          "w.txt:1: the range ends (040010) before it starts (040014)"},
         {"an unknown method", "040010 040014 Mod11" + kWeights14, "",
          "w.txt:1: the method \"Mod11\" is none of MOD10, MOD11 and DBLAL"},
-        {"a weight that is no number", "040010 040014 MOD11    0    0    0    0    0    0    0    7    6    5    4    3    +2    1",
-         "", "w.txt:1: the weight of g \"+2\" is not a whole number from -99 to 999"},
-        {"a weight of four digits", "040010 040014 MOD11 1000    0    0    0    0    0    0    7    6    5    4    3    2    1",
-         "", "w.txt:1: the weight of u \"1000\" is not a whole number from -99 to 999"},
-        {"a weight below -99", "040010 040014 MOD11    0    0    0    0    0    0    0    7    6    5    4    3    2 -100",
-         "", "w.txt:1: the weight of h \"-100\" is not a whole number from -99 to 999"},
-        {"a lone minus", "040010 040014 MOD11    0    0    0    0    0    0    0    7    6    5    4    3    2    -",
-         "", "w.txt:1: the weight of h \"-\" is not a whole number from -99 to 999"},
-        {"a negative double alternate weight", "040010 040014 DBLAL    2    1    2    1    2    1    2    1    2    1    2    1    2   -1",
-         "", "w.txt:1: the weight of h is negative, which a DBLAL check cannot use"},
+        {"a weight that is no number",
+         "040010 040014 MOD11    0    0    0    0    0    0    0    7    6    5    4    3    +2    1", "",
+         "w.txt:1: the weight of g \"+2\" is not a whole number from -99 to 999"},
+        {"a weight of four digits",
+         "040010 040014 MOD11 1000    0    0    0    0    0    0    7    6    5    4    3    2    1", "",
+         "w.txt:1: the weight of u \"1000\" is not a whole number from -99 to 999"},
+        {"a weight below -99",
+         "040010 040014 MOD11    0    0    0    0    0    0    0    7    6    5    4    3    2 -100", "",
+         "w.txt:1: the weight of h \"-100\" is not a whole number from -99 to 999"},
+        {"a lone minus",
+         "040010 040014 MOD11    0    0    0    0    0    0    0    7    6    5    4    3    2    -", "",
+         "w.txt:1: the weight of h \"-\" is not a whole number from -99 to 999"},
+        {"a negative double alternate weight",
+         "040010 040014 DBLAL    2    1    2    1    2    1    2    1    2    1    2    1    2   -1", "",
+         "w.txt:1: the weight of h is negative, which a DBLAL check cannot use"},
         {"an exception the rules do not have", "040010 040014 MOD11" + kWeights14 + "  15", "",
          "w.txt:1: the exception \"15\" is not one of the exceptions 1 to 14"},
         {"exception 0", "040010 040014 MOD11" + kWeights14 + "   0", "",
@@ -118,7 +131,8 @@ TEST(ModulusTables, MalformedTables) {
          "w.txt:3: a third check for 040010-040014 (lines 1 and 2); a range has one check or two"},
         {"no ranges at all", "\r\n\r\n", "", "w.txt: has no ranges"},
         {"a substitution short of a field", kGoodPair, "938173 938017\r\n938289\r\n",
-         "s.txt:2: has 1 fields; a substitution line has 2 (the sort code and the one to check in its place)"},
+         "s.txt:2: has 1 fields; a substitution line has 2 (the sort code and the one to check in its "
+         "place)"},
         {"a substitute that is no sort code", kGoodPair, "938173 93801\r\n",
          "s.txt:1: the substitute sort code \"93801\" is not a sort code of six digits"},
         {"a sort code substituted twice", kGoodPair, "938173 938017\r\n938289 938068\r\n938173 938018\r\n",
@@ -137,7 +151,8 @@ TEST(ModulusTables, MalformedTables) {
 
 TEST(ModulusTables, Manifests) {
     modulus::Manifest manifest = modulus::ParseManifest(
-        "# a comment\r\n\r\n  version=9.00\r\nweights=VALACDOS.txt \nsubstitutions=SCSUBTAB.txt", "manifest.txt");
+        "# a comment\r\n\r\n  version=9.00\r\nweights=VALACDOS.txt \nsubstitutions=SCSUBTAB.txt",
+        "manifest.txt");
     EXPECT_EQ(manifest.version, "9.00");
     EXPECT_EQ(manifest.weightsFile, "VALACDOS.txt");
     EXPECT_EQ(manifest.substitutionsFile, "SCSUBTAB.txt");
@@ -155,10 +170,12 @@ TEST(ModulusTables, Manifests) {
          "manifest.txt:1: version \"\" is not a version (letters, digits, \".\", \"-\" and \"_\")"},
         {"a version with a quote", "version=8\"50\n",
          "manifest.txt:1: version \"8\\x2250\" is not a version (letters, digits, \".\", \"-\" and \"_\")"},
-        {"a name given twice", complete + "weights=x.txt\n", "manifest.txt:4: weights is given again (first on line 2)"},
+        {"a name given twice", complete + "weights=x.txt\n",
+         "manifest.txt:4: weights is given again (first on line 2)"},
         {"an unknown name", complete + "checksum=0\n",
          "manifest.txt:4: unknown name \"checksum\" (version, weights and substitutions are known)"},
-        {"no equals sign", "version 9.00\n", "manifest.txt:1: \"version 9.00\" is not of the form name=value"},
+        {"no equals sign", "version 9.00\n",
+         "manifest.txt:1: \"version 9.00\" is not of the form name=value"},
         {"a file in another folder", "weights=../w.txt\n",
          "manifest.txt:1: weights \"../w.txt\" is not the plain name of a file beside the manifest"},
         {"a file name with a blank", "substitutions=s s.txt\n",
