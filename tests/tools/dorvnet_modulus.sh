@@ -52,8 +52,8 @@ printf '089000 089999 MOD10    0    0    0    0    0    0    8    7    6    5   
 expect 64 "dorvnet: $tables/w.txt:1151: has 16 fields; a weight table line has 17 (first and last sort code, method, 14 weights) or 18 (and an exception)" \
     089999 66374959 --modulus-tables "$tables"
 rm "$tables/w.txt"
-expect 64 "dorvnet: $tables/w.txt: cannot be opened for reading" 089999 66374959 --modulus-tables "$tables"
-expect 64 "dorvnet: $work/manifest.txt: cannot be opened for reading" 089999 66374959 --modulus-tables "$work"
+expect 64 "dorvnet: $tables/w.txt: cannot be opened: No such file or directory" 089999 66374959 --modulus-tables "$tables"
+expect 64 "dorvnet: $work/manifest.txt: cannot be opened: No such file or directory" 089999 66374959 --modulus-tables "$work"
 printf 'version=1\nweights=w.txt\n' >"$tables/manifest.txt"
 expect 64 "dorvnet: $tables/manifest.txt: names no substitutions" 089999 66374959 --modulus-tables "$tables/"
 
