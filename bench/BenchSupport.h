@@ -32,6 +32,8 @@ public:
     virtual bool KeepRunning() = 0;
     virtual void PauseTiming() = 0;
     virtual void ResumeTiming() = 0;
+    // For a case that times its calls itself (registered so): the time of the last call.
+    virtual void SetCallSeconds(double seconds) = 0;
 
 protected:
     ~CaseState() = default;
@@ -71,6 +73,27 @@ void TimeCase(CaseState& state, Prepare prepare, Run run, ProblemOf problemOf) {
     TimeCase(state, prepare, run, problemOf, [] { return std::string(); });
 }
 
+// The timing of a case that times its calls itself: as TimeCase, but `run(seconds)` sets the time
+// that counts of each call.
+template <class Prepare, class Run, class ProblemOf>
+void TimeCaseItself(CaseState& state, Prepare prepare, Run run, ProblemOf problemOf) {
+    prepare();
+    double seconds = 0;
+    decltype(run(seconds)) result{};
+    state.FirstRun([&] { result = run(seconds); });
+    std::string problem = problemOf(result);
+    while (state.KeepRunning()) {
+        if (!problem.empty())
+            break;
+        prepare();
+        result = run(seconds);
+        problem = problemOf(result);
+        state.SetCallSeconds(seconds);
+    }
+    if (!problem.empty())
+        state.Skip(problem);
+}
+
 // Keeps a value the compiler would otherwise see unused.
 extern volatile double g_kept;
 inline void Keep(double value) {
@@ -83,20 +106,24 @@ void ForgetPlatformRecords();
 
 using CaseFunction = void (*)(CaseState&);
 
-// Registers `function` under `name`, run at each of `sizes` (the payments or lines).
-void RegisterCase(const std::string& name, CaseFunction function, const std::vector<long long>& sizes);
+// Registers `function` under `name`, run at each of `sizes` (the payments or lines); with
+// `timesItself`, the case gives the time of each call (TimeCaseItself).
+void RegisterCase(const std::string& name, CaseFunction function, const std::vector<long long>& sizes,
+                  bool timesItself = false);
 
 // Registers every case of the benchmark files; the teardown releases what they kept.
 void RegisterCases();
 void TearDownCases();
 
 // A part of the final table: the component's case and its floor's at each size; what the sizes
-// count.
+// count; and, where given, the case of the component's file alone (the table then also sets its
+// time beside the floor's).
 struct Comparison {
     std::string title;
     std::string component;
     std::string floor;
     std::string sizeName;
+    std::string filePart;
 };
 void AddComparison(Comparison comparison);
 

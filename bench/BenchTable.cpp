@@ -122,6 +122,9 @@ void PrintSummary(int runs, bool heapCounted) {
                     "floor (ms)", "ratio", rate.c_str());
         if (heapCounted)
             std::printf("  %16s  %16s", "component heap", "floor heap");
+        const bool split = !comparison.filePart.empty() && !SizesOf(comparison.filePart).empty();
+        if (split)
+            std::printf("  %14s  %7s", "its file (ms)", "ratio");
         std::printf("\n");
         const std::vector<long long> sizes = SizesOf(comparison.component);
         for (long long size : sizes) {
@@ -139,6 +142,11 @@ void PrintSummary(int runs, bool heapCounted) {
             if (heapCounted)
                 std::printf("  %16s  %16s", Kilobytes(component.peakHeapBytes).c_str(),
                             Kilobytes(floor.peakHeapBytes).c_str());
+            if (split) {
+                const Result& file = Results()[{comparison.filePart, size}];
+                std::printf("  %14.3f  %6.2fx", file.medianMilliseconds,
+                            file.medianMilliseconds / floor.medianMilliseconds);
+            }
             std::printf("\n");
         }
         if (heapCounted && sizes.size() >= 2) {

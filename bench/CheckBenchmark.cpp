@@ -120,7 +120,7 @@ void RegisterCheckCases() {
     RegisterCase("Check", CheckPayments, kRecordCounts);
     RegisterCase("CheckFloor", CheckFloor, kRecordCounts);
     AddComparison({"dorvnet check of a payment file of N records (read whole and checked) against its floor",
-                   "Check", "CheckFloor", "records"});
+                   "Check", "CheckFloor", "records", ""});
 }
 
 void TearDownCheckCases() {

@@ -18,6 +18,7 @@
 // are accepted.
 #include <TarqDORVNet.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -231,17 +232,21 @@ const ExportHost::Batch* CaseBatch(CaseState& state) {
     return made;
 }
 
+// A run's problem, or, when there was none, whether the export's calls on the batch differ from
+// its first export's.
+std::string CallsChanged(const ExportHost::Batch& made, std::string problem) {
+    if (problem.empty() &&
+        (made.log->CallCount() != made.expectedCalls || made.log->Digest() != made.expectedDigest))
+        problem = "the export's calls on the batch changed between runs";
+    return problem;
+}
+
 void ExportPayments(CaseState& state) {
     ExportHost& host = Host();
     const ExportHost::Batch* made = CaseBatch(state);
     if (!made)
         return;
-    auto checked = [&](std::string problem) {
-        if (problem.empty() &&
-            (made->log->CallCount() != made->expectedCalls || made->log->Digest() != made->expectedDigest))
-            problem = "the export's calls on the batch changed between runs";
-        return problem;
-    };
+    auto checked = [&](std::string problem) { return CallsChanged(*made, std::move(problem)); };
 
     // The first run also checks the file.
     TimeCase(
@@ -250,6 +255,28 @@ void ExportPayments(CaseState& state) {
             return std::string(
                 SameFile(made->path, made->expectedFile) ? "" : "the export wrote a different file");
         });
+}
+
+// The same export, timed from the batch's last count, which the export takes once its windows have
+// closed and the settings are stored: the payment file alone. Under Wine, where the real windows
+// and the user answering them take most of an export's time, this is the part that compares with
+// the floor.
+void ExportFile(CaseState& state) {
+    ExportHost& host = Host();
+    const ExportHost::Batch* made = CaseBatch(state);
+    if (!made)
+        return;
+    std::chrono::steady_clock::time_point lastCount;
+    made->batch->SetCountObserver([&] { lastCount = std::chrono::steady_clock::now(); });
+    TimeCaseItself(
+        state, [&] { host.PrepareExport(*made); },
+        [&](double& seconds) {
+            std::string problem = host.RunExport(*made);
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - lastCount).count();
+            return problem;
+        },
+        [&](std::string problem) { return CallsChanged(*made, std::move(problem)); });
+    made->batch->SetCountObserver(nullptr);
 }
 
 // A text getter's answer, taken and released unread.
@@ -338,8 +365,9 @@ void ExportFloor(CaseState& state) {
 void RegisterExportCases() {
     RegisterCase("Export", ExportPayments, kBatchSizes);
     RegisterCase("ExportFloor", ExportFloor, kBatchSizes);
+    RegisterCase("ExportFile", ExportFile, kBatchSizes, true);
     AddComparison({"Export of N payments (ExportPayments through the payment service) against its floor",
-                   "Export", "ExportFloor", "payments"});
+                   "Export", "ExportFloor", "payments", "ExportFile"});
 }
 
 void TearDownExportCases() {

@@ -36,6 +36,7 @@ public:
     bool KeepRunning() override { return state_.KeepRunning(); }
     void PauseTiming() override { state_.PauseTiming(); }
     void ResumeTiming() override { state_.ResumeTiming(); }
+    void SetCallSeconds(double seconds) override { state_.SetIterationTime(seconds); }
 
     // Sets the case's counter "peak_heap" (bytes).
     void ReportHeap() {
@@ -84,14 +85,19 @@ void ForgetPlatformRecords() {
     standin::ClearDebugOutput();
 }
 
-void RegisterCase(const std::string& name, CaseFunction function, const std::vector<long long>& sizes) {
+void RegisterCase(const std::string& name, CaseFunction function, const std::vector<long long>& sizes,
+                  bool timesItself) {
     benchmark::internal::Benchmark* registered =
         benchmark::RegisterBenchmark(name.c_str(), [function](benchmark::State& state) {
             GoogleCaseState run(state);
             function(run);
             run.ReportHeap();
         });
-    registered->Unit(benchmark::kMillisecond)->UseRealTime();
+    registered->Unit(benchmark::kMillisecond);
+    if (timesItself)
+        registered->UseManualTime();
+    else
+        registered->UseRealTime();
     if (g_smoke) {
         registered->Iterations(1)->Repetitions(1);
     } else {

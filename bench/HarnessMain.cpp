@@ -1,7 +1,8 @@
 // The benchmark program on Windows, where Google Benchmark is not at hand: the same cases, timed by
 // the performance counter. Every case at every size is one entry; each round runs every entry once,
 // in an order shuffled anew, and a run repeats its timed call until it has been timed for at least
-// kRunSeconds (one call at the least), giving the mean time of one call. After nine rounds each
+// kRunSeconds (one call at the least), giving the mean time of one call (or, for a case that times
+// its calls itself, the mean of the times it gave). After nine rounds each
 // entry is judged by the median of its nine runs, and the table of BenchTable.cpp is printed.
 // --smoke runs every entry once, one call each, to show that the cases still run.
 #include <windows.h>
@@ -25,6 +26,7 @@ struct Entry {
     std::string name;
     CaseFunction function;
     long long size;
+    bool timesItself;
     std::vector<double> milliseconds; // one per run: the mean time of its calls
     std::string problem;
 };
@@ -78,10 +80,13 @@ public:
         running_ = true;
         started_ = Now();
     }
+    void SetCallSeconds(double seconds) override { given_ += seconds; }
 
     const std::string& Problem() const { return problem_; }
     long long Calls() const { return calls_; }
     long long TimedTicks() const { return timed_; }
+    // The time the case gave of its calls.
+    double GivenSeconds() const { return given_; }
 
 private:
     long long size_;
@@ -93,6 +98,7 @@ private:
     bool running_ = false;
     bool skipped_ = false;
     std::string problem_;
+    double given_ = 0;
 };
 
 double Median(std::vector<double> values) {
@@ -104,9 +110,10 @@ double Median(std::vector<double> values) {
 
 void ForgetPlatformRecords() {}
 
-void RegisterCase(const std::string& name, CaseFunction function, const std::vector<long long>& sizes) {
+void RegisterCase(const std::string& name, CaseFunction function, const std::vector<long long>& sizes,
+                  bool timesItself) {
     for (long long size : sizes)
-        Entries().push_back({name, function, size, {}, {}});
+        Entries().push_back({name, function, size, timesItself, {}, {}});
 }
 
 } // namespace bench
@@ -146,8 +153,11 @@ int main(int argc, char** argv) {
                 failed = true;
                 continue;
             }
-            const double milliseconds =
-                static_cast<double>(run.TimedTicks()) / ticksPerSecond * 1000.0 / static_cast<double>(run.Calls());
+            // The calls' own time, or, for a case that times its calls itself (whose runs still last
+            // kRunSeconds of timed calls), the time it gave.
+            const double seconds =
+                entry->timesItself ? run.GivenSeconds() : static_cast<double>(run.TimedTicks()) / ticksPerSecond;
+            const double milliseconds = seconds * 1000.0 / static_cast<double>(run.Calls());
             entry->milliseconds.push_back(milliseconds);
             std::printf("%-12s %7lld  round %d  %10.3f ms  (%lld calls)\n", entry->name.c_str(), entry->size,
                         round + 1, milliseconds, run.Calls());

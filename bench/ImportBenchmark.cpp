@@ -257,7 +257,7 @@ void RegisterImportCases() {
     AddComparison(
         {"Import of a statement file of N lines (ImportStatement through the statement service) against "
          "its floor",
-         "Import", "ImportFloor", "lines"});
+         "Import", "ImportFloor", "lines", ""});
 }
 
 void TearDownImportCases() {

@@ -112,7 +112,7 @@ void RegisterModulusCases() {
     RegisterCase("ModulusFloor", Time<SumAll>, kChecks);
     AddComparison({"Modulus check of N sort codes and account numbers (the shipped tables) against one "
                    "weighted sum each",
-                   "ModulusCheck", "ModulusFloor", "checks"});
+                   "ModulusCheck", "ModulusFloor", "checks", ""});
 }
 
 } // namespace bench

@@ -28,6 +28,8 @@ HRESULT STDMETHODCALLTYPE PaymentBatchStub::Count(LONG* count) {
         *count = counts_[std::min(countCalls_, counts_.size() - 1)];
         ++countCalls_;
     }
+    if (countObserver_)
+        countObserver_();
     return S_OK;
 }
 

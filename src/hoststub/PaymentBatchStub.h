@@ -3,12 +3,14 @@
 // Item gives the item at a zero-based index with a new reference, or fails with E_INVALIDARG
 // outside the list. Count gives the number of items, unless a sequence of counts is planned with
 // SetCounts (the host changing the batch while the dialogs are open: the first Count gives the
-// first planned value, and so on; the last planned value repeats). Log entries:
+// first planned value, and so on; the last planned value repeats). An observer, when set, is called
+// at the end of every Count. Log entries:
 //   Batch.Count()  Batch.Item(3)
 #pragma once
 
 #include <TarqBankPayments.h>
 
+#include <functional>
 #include <vector>
 
 #include "hoststub/StubObject.h"
@@ -27,6 +29,7 @@ public:
     IPaymentItem* At(size_t index) const { return items_.at(index).Get(); }
     size_t Size() const { return items_.size(); }
     void SetCounts(std::vector<LONG> counts) { counts_ = std::move(counts); }
+    void SetCountObserver(std::function<void()> observer) { countObserver_ = std::move(observer); }
     // Drops the batch's references to its items.
     void Clear() { items_.clear(); }
 
@@ -37,6 +40,7 @@ private:
     std::vector<ComPtr<IPaymentItem>> items_;
     std::vector<LONG> counts_;
     size_t countCalls_ = 0;
+    std::function<void()> countObserver_;
 };
 
 } // namespace hoststub
