@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <unistd.h>
 
 namespace dorvnet {
 
@@ -319,6 +320,35 @@ void ExpectReadableFile(const std::string& path, uint64_t maxBytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw InputError(path, 0, 0, "cannot be opened: " + SystemReason(std::strerror(errno)));
+}
+
+bool CanWriteFile(const std::string& path, std::string* reason) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (std::filesystem::is_directory(status)) {
+        *reason = "is a folder, not a file";
+        return false;
+    }
+    if (std::filesystem::exists(status)) {
+        errno = 0;
+        if (std::ofstream(path, std::ios::binary | std::ios::app))
+            return true;
+        *reason = "cannot be written: " + SystemReason(std::strerror(errno));
+        return false;
+    }
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    const std::string folder = parent.empty() ? std::string(".") : parent.string();
+    const std::filesystem::file_status folderStatus = std::filesystem::status(folder, error);
+    if (!std::filesystem::is_directory(folderStatus)) {
+        const std::error_code missing = error ? error : std::make_error_code(std::errc::not_a_directory);
+        *reason = "its folder " + folder + " cannot be used: " + SystemReason(missing.message());
+        return false;
+    }
+    if (::access(folder.c_str(), W_OK) != 0) {
+        *reason = "its folder " + folder + " cannot be written: " + SystemReason(std::strerror(errno));
+        return false;
+    }
+    return true;
 }
 
 std::string ReadWholeFile(const std::string& path, uint64_t maxBytes) {

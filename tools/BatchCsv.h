@@ -60,6 +60,10 @@ void ExpectReadableFile(const std::string& path, uint64_t maxBytes = UINT64_MAX)
 // all ("1,100.50"), finite. Nothing for any other text (hexadecimal, "inf", "1,00").
 std::optional<double> ParseAmount(const std::string& text);
 
+// Whether `path` can be written: an existing regular file opened for appending, or a new one in an
+// existing folder that may be written. Otherwise false and `reason`, with the system's reason.
+bool CanWriteFile(const std::string& path, std::string* reason);
+
 // Reads the bytes of a file that ExpectReadableFile accepts; throws InputError when it cannot.
 std::string ReadWholeFile(const std::string& path, uint64_t maxBytes);
 

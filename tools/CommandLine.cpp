@@ -14,9 +14,17 @@ CommandLine::CommandLine(int argc, char** argv) {
 
 void CommandLine::Accept(const std::set<std::string>& valueOptions, const std::set<std::string>& flags) {
     accepted_ = true;
+    bool optionsEnded = false;
     for (size_t i = 0; i < arguments_.size(); ++i) {
         const std::string& argument = arguments_[i];
-        if (argument.size() < 2 || argument[0] != '-') {
+        // "--" ends the options, as with POSIX tools; "-" alone and a negative number such as a
+        // status code are arguments, not options.
+        if (!optionsEnded && argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded || argument.size() < 2 || argument[0] != '-' ||
+            (argument[1] >= '0' && argument[1] <= '9')) {
             positional_.push_back(argument);
             continue;
         }

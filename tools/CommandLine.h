@@ -25,7 +25,8 @@ public:
     const std::string& Command() const { return command_; }
 
     // Declares the command's options: those taking a value and plain flags. Every other argument
-    // beginning with "-" is refused. "--name=value" and "--name value" are both accepted.
+    // beginning with "-" is refused, but for a negative number; "--" ends the options, so that
+    // every argument after it is positional. "--name=value" and "--name value" are both accepted.
     void Accept(const std::set<std::string>& valueOptions, const std::set<std::string>& flags = {});
 
     // The option's value, or empty when it was not given.

@@ -21,8 +21,16 @@ struct ExportAnswers {
     std::optional<std::chrono::year_month_day> processingDate;
     bool cancelDialog = false;
     bool cancelChooser = false;
+    // The payment file to write, with its extension (made a full path before the chooser is
+    // answered).
     std::string savePath;
+    // The chooser's question whether an existing file is to be replaced: Yes, or No (and the
+    // chooser then cancelled).
+    bool replaceExisting = true;
 };
+
+// `path` made absolute against the working folder, as the platform resolves it.
+std::string FullPath(const std::string& path);
 
 struct ShownMessage {
     std::string caption;

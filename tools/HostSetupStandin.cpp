@@ -27,12 +27,23 @@ void Retype(int field, const std::string& text) {
 
 } // namespace
 
+std::string FullPath(const std::string& path) {
+    std::error_code failed;
+    std::filesystem::path full = std::filesystem::absolute(path, failed);
+    return failed ? path : full.lexically_normal().string();
+}
+
 bool SetDataFolder(const std::string& folder, std::string* error) {
     std::error_code failed;
+    if (std::filesystem::exists(folder, failed) && !std::filesystem::is_directory(folder, failed)) {
+        if (error)
+            *error = "is a file, not a folder";
+        return false;
+    }
     std::filesystem::create_directories(std::filesystem::path(folder) / "TARQ" / "Tarq EBanking", failed);
     if (failed) {
         if (error)
-            *error = "the folder cannot be made";
+            *error = "the folder cannot be made: " + failed.message();
         return false;
     }
     std::string absolute = std::filesystem::absolute(folder, failed).string();
@@ -74,10 +85,19 @@ void PrepareExportAnswers(const ExportAnswers& answers) {
     // passed over.
     user::PressCancel();
     user::Answer(IDYES);
-    if (answers.cancelChooser)
+    if (answers.cancelChooser) {
         user::CancelSave();
-    else
+    } else {
         user::ChooseSavePath(answers.savePath);
+        // The chooser asks whether an existing file is to be replaced; after No it is open again,
+        // and the user cancels it.
+        std::error_code ignored;
+        if (std::filesystem::exists(answers.savePath, ignored)) {
+            user::Answer(answers.replaceExisting ? IDYES : IDNO);
+            if (!answers.replaceExisting)
+                user::CancelSave();
+        }
+    }
 }
 
 std::vector<ShownMessage> MessagesShown() {

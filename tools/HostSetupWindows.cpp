@@ -8,9 +8,10 @@
 // options, a message box by reading it and pressing OK. The user does what the linux stand-in's
 // scripted user does for the same options, so that dorvnet behaves the same on both targets: the
 // fields are typed (their limits and styles apply), a refused answer is given up with Cancel, the
-// question "Do you wish to ignore these changes?" is answered Yes, and an existing file is not
-// replaced. Commands are posted, so each window has reacted before the next tick looks again (a
-// timer's message comes only when nothing else is waiting).
+// question "Do you wish to ignore these changes?" is answered Yes, and the save dialog's question
+// whether an existing file is to be replaced is answered as the options say. Commands are posted, so each
+// window has reacted before the next tick looks again (a timer's message comes only when nothing else is
+// waiting).
 #include "HostSetup.h"
 
 #include <commctrl.h>
@@ -170,8 +171,13 @@ void AnswerMessageBox(User& user, HWND box) {
     std::string caption = WindowText(box);
     user.messages.push_back({caption, WindowText(GetDlgItem(box, kMessageBoxText))});
     int answer = IDCANCEL;
+    // A Yes or No question while the save dialog is open, with the path typed: replace the file?
+    const bool replaceQuestion = user.saveDialogVisits == 1 && HasButton(box, IDYES) &&
+                                 HasButton(box, IDNO) && caption != "Changes have been made";
     if (caption == "Changes have been made" && HasButton(box, IDYES))
         answer = IDYES;
+    else if (replaceQuestion)
+        answer = user.answers.replaceExisting ? IDYES : IDNO;
     else if (HasButton(box, IDOK))
         answer = IDOK;
     else if (HasButton(box, IDNO))
@@ -203,13 +209,13 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
     user->inTick = false;
 }
 
+} // namespace
+
 std::string FullPath(const std::string& path) {
     char full[MAX_PATH] = {};
     DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
     return length > 0 && length < MAX_PATH ? std::string(full) : path;
 }
-
-} // namespace
 
 bool SetDataFolder(const std::string&, std::string* error) {
     if (error)

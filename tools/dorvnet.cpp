@@ -2,8 +2,9 @@
 //
 // It loads the component module, takes the bank from DllGetClassObject and runs the component's jobs
 // on files, answering the dialogs from its options. Exit status: 0 on success; for export and import
-// the service's status value; 64 for usage errors and unreadable input; 70 when the component or the
-// host machinery fails.
+// the service's status value; 64 for a fault of dorvnet's own arguments (usage, and the files and
+// folders it is given, found before the component is called); 70 when the component or the host
+// machinery fails.
 #include <TarqDORVNet.h>
 
 #include <algorithm>
@@ -50,7 +51,7 @@ const char* const kUsage =
     "  export BATCH.csv -o FILE         writes the batch as a Standard 18 payment file\n"
     "      [--account SORTCODE:ACCOUNTNO] [--serial TEXT] [--sun DIGITS] [--narrative TEXT]\n"
     "      [--date YYYY-MM-DD] [--data-dir DIR] [--payment-dir DIR] [--file-name NAME]\n"
-    "      [--extension EXT] [--cancel dialog|chooser] [--today YYYY-MM-DD[THH:MM:SS]]\n"
+    "      [--extension EXT] [--cancel dialog|chooser] [--no-replace] [--today YYYY-MM-DD[THH:MM:SS]]\n"
     "  register [--registry FILE]       registers the component (linux: in the registry file)\n"
     "  unregister [--registry FILE]     removes the registration again\n"
     "  registry [--registry FILE]       the component's keys and values, one per line, sorted\n"
@@ -229,15 +230,28 @@ void ParseToday(const std::string& text, std::chrono::year_month_day& day, int& 
         throw UsageError("--today \"" + text + "\" is not a valid time of day");
 }
 
+// The payment file `-o` names, as the chooser is to be answered: a full path, since the chooser
+// takes a bare name as one in the default folder, and a name without an extension given the
+// configured one (its first three characters), as the chooser would.
+std::string PaymentFilePath(const std::string& option, const std::string& extension) {
+    std::string path = FullPath(option);
+    const std::string name = path.substr(path.find_last_of("/\\") + 1);
+    if (name.find('.') == std::string::npos && !extension.empty())
+        path += "." + extension.substr(0, 3);
+    return path;
+}
+
 int Export(const ComponentModule& module, CommandLine& line) {
     std::string batchFile = line.Positional("BATCH.csv");
     line.Finish();
-    std::string output = line.Option("-o");
-    if (output.empty())
+    if (line.Option("-o").empty())
         throw UsageError("export needs -o FILE, the payment file to write");
+    const std::string extension = line.Has("--extension") ? line.Option("--extension") : "TXT";
+    const std::string output = PaymentFilePath(line.Option("-o"), extension);
 
     ExportAnswers answers;
     answers.savePath = output;
+    answers.replaceExisting = !line.Flag("--no-replace");
     if (line.Has("--serial"))
         answers.serial = line.Option("--serial");
     if (line.Has("--sun"))
@@ -262,7 +276,7 @@ int Export(const ComponentModule& module, CommandLine& line) {
 
     std::string setupError;
     if (line.Has("--data-dir") && !SetDataFolder(line.Option("--data-dir"), &setupError))
-        throw HostError("--data-dir " + line.Option("--data-dir") + ": " + setupError);
+        throw InputError("--data-dir " + line.Option("--data-dir"), 0, 0, setupError);
     if (line.Has("--today")) {
         std::chrono::year_month_day day;
         int hour, minute, second;
@@ -274,14 +288,12 @@ int Export(const ComponentModule& module, CommandLine& line) {
     hoststub::ConfigurationRegistration* configuration = nullptr;
     Check(hoststub::RegisterConfigurationStub(&configuration), "registering the configuration service");
     std::string paymentDir = line.Option("--payment-dir");
-    if (paymentDir.empty()) {
-        size_t slash = output.find_last_of("/\\");
-        paymentDir = slash == std::string::npos ? std::string(".") : output.substr(0, slash + 1);
-    }
+    if (paymentDir.empty())
+        paymentDir = output.substr(0, output.find_last_of("/\\") + 1);
     configuration->Settings().defaultDirectory = paymentDir;
     configuration->Settings().defaultFileName =
         line.Has("--file-name") ? line.Option("--file-name") : "PAYMENTS";
-    configuration->Settings().extension = line.Has("--extension") ? line.Option("--extension") : "TXT";
+    configuration->Settings().extension = extension;
 
     auto log = std::make_shared<hoststub::CallLog>();
     ComPtr<hoststub::PaymentBatchStub> batch(new hoststub::PaymentBatchStub(log));
@@ -314,7 +326,11 @@ int Export(const ComponentModule& module, CommandLine& line) {
     Check(service->get_Status(&status), "ITarqBankService::get_Status");
     if (FAILED(result))
         throw HostError("ExportPayments failed with " + Hex(result));
+    // Only the payments the export reached have a status of its own: none after a dialog that was
+    // cancelled or a batch that was too large.
     for (size_t i = 0; i < itemValues.size(); ++i) {
+        if (!itemValues[i]->statusStored)
+            continue;
         BSTR text = nullptr;
         service->GetStatusText(itemValues[i]->status, &text);
         UniqueBstr owned(text);
@@ -419,13 +435,15 @@ int Import(const ComponentModule& module, CommandLine& line) {
 
 // The stand-in's registry file: the option's, or dorvnet.reg in the current folder. On Windows the
 // option is refused and the real registry is used.
-void ChooseRegistry(CommandLine& line) {
+// A registry file that registration could not write is refused before the component is called.
+void ChooseRegistry(CommandLine& line, bool writes) {
     std::string error;
     if (line.Has("--registry")) {
-        if (!UseRegistryFile(line.Option("--registry"), &error))
-            throw UsageError("--registry " + line.Option("--registry") + ": " + error);
-    } else {
-        UseRegistryFile("dorvnet.reg", nullptr);
+        const std::string file = line.Option("--registry");
+        if (!UseRegistryFile(file, &error) || (writes && !CanWriteFile(file, &error)))
+            throw InputError("--registry " + file, 0, 0, error);
+    } else if (UseRegistryFile("dorvnet.reg", nullptr) && writes && !CanWriteFile("dorvnet.reg", &error)) {
+        throw InputError("dorvnet.reg", 0, 0, error);
     }
 }
 
@@ -571,7 +589,7 @@ int Run(int argc, char** argv) {
          {Export,
           {"-o", "--account", "--serial", "--sun", "--narrative", "--date", "--data-dir", "--payment-dir",
            "--file-name", "--extension", "--cancel", "--today"},
-          {}}},
+          {"--no-replace"}}},
         {"import", {Import, {"--account"}, {"--json"}}},
         {"register", {Register, {"--registry"}, {}}},
         {"unregister", {Unregister, {"--registry"}, {}}},
@@ -587,7 +605,7 @@ int Run(int argc, char** argv) {
     if (modulePath.empty())
         modulePath = DefaultModulePath(argv[0]);
     if (command == "register" || command == "unregister" || command == "registry")
-        ChooseRegistry(line);
+        ChooseRegistry(line, command != "registry");
     CoInitialize(nullptr);
     int status = 0;
     {

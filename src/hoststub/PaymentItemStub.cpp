@@ -82,8 +82,10 @@ template <class D, class I> HRESULT PaymentItemStubBase<D, I>::Status(LONG* stat
 
 template <class D, class I> HRESULT PaymentItemStubBase<D, I>::SetStatus(LONG status) {
     const HRESULT result = this->template EnterCall<IPaymentItem>("SetStatus", status);
-    if (SUCCEEDED(result))
+    if (SUCCEEDED(result)) {
         values_.status = status;
+        values_.statusStored = true;
+    }
     return result;
 }
 

@@ -36,8 +36,9 @@ struct PaymentItemValues {
     std::optional<OleString> details;
     std::optional<OleString> reference;
     DATE paymentDate = 0;
-    // The status last stored through SetStatus.
+    // The status last stored through SetStatus, and whether any was.
     LONG status = 0;
+    bool statusStored = false;
     // Given only by the RTI item.
     std::optional<OleString> rtiReference;
     LONG usesRti = 0;

@@ -7,6 +7,8 @@
 #include <link.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -99,12 +101,50 @@ HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName) {
     return static_cast<HMODULE>(handle);
 }
 
+namespace {
+
+// The full path of the file mapped at `address`, from the process's own map of its memory: the
+// name a module was loaded by may be relative ("./libX.so"), and the working folder may have changed
+// since.
+std::string MappedFilePath(const void* address) {
+    FILE* maps = std::fopen("/proc/self/maps", "r");
+    if (maps == nullptr) {
+        return {};
+    }
+    const auto wanted = reinterpret_cast<uintptr_t>(address);
+    std::string path;
+    char line[4096 + 128];
+    while (std::fgets(line, sizeof line, maps) != nullptr) {
+        unsigned long long start = 0, end = 0;
+        int nameAt = 0;
+        if (std::sscanf(line, "%llx-%llx %*s %*s %*s %*s %n", &start, &end, &nameAt) < 2 || nameAt == 0) {
+            continue;
+        }
+        if (wanted >= start && wanted < end && line[nameAt] == '/') {
+            path = line + nameAt;
+            path.erase(path.find_last_not_of("\r\n") + 1);
+            break;
+        }
+    }
+    std::fclose(maps);
+    return path;
+}
+
+} // namespace
+
 DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) {
     std::string path;
     link_map* map = nullptr;
     if (hModule != nullptr && hModule != ProgramHandle() && dlinfo(hModule, RTLD_DI_LINKMAP, &map) == 0 &&
         map != nullptr && map->l_name[0] != '\0') {
+        // GetModuleFileName gives the module's full path, whatever name it was loaded by.
         path = map->l_name;
+        if (path[0] != '/') {
+            const std::string mapped = MappedFilePath(map->l_ld);
+            if (!mapped.empty()) {
+                path = mapped;
+            }
+        }
     } else {
         char buffer[4096];
         ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer);

@@ -50,6 +50,27 @@ sed '5s/J SMITH/J Smith/' "$work/PAY.TXT" >"$work/SMALL.TXT"
 [ "$(wc -l <"$work/check.json")" = 1 ] && grep -q '^{"file":.*"total_pence":273324,.*"passed":true}$' "$work/check.json" ||
     fail "check --json: $(cat "$work/check.json")"
 
+# -o names the file to write: an existing one is replaced (the chooser's question answered Yes),
+# unless --no-replace answers No, which leaves it and cancels (status 3).
+cp "$work/PAY.TXT" "$work/OLD.TXT"
+export_example -o "$work/PAY2.TXT" >"$work/out" 2>"$work/err"
+rc=$?
+[ $rc -eq 0 ] && [ "$(head -c 10 "$work/PAY2.TXT")" = "VOL1000003" ] ||
+    fail "an existing file was not replaced ($rc): $(head -c 10 "$work/PAY2.TXT")"
+grep -q "^\[Confirm Save As\] PAY2.TXT already exists." "$work/err" || fail "the replace question was not printed"
+export_example -o "$work/OLD.TXT" --no-replace >"$work/out" 2>"$work/err"
+rc=$?
+[ $rc -eq 3 ] || fail "--no-replace exited with $rc"
+cmp -s "$work/PAY.TXT" "$work/OLD.TXT" || fail "--no-replace replaced the file"
+# After status 3 (or 40) no payment was reached: no payment lines, only the status.
+[ "$(cat "$work/out")" = "status=3 result=0" ] || fail "payment lines after a cancelled export: $(cat "$work/out")"
+
+# A name without a folder is one in the working folder, and one without an extension gets the
+# configured one.
+(cd "$work" && export_example -o REL >"$work/out" 2>&1) || fail "export -o REL failed: $(cat "$work/out")"
+[ -f "$work/REL.TXT" ] || fail "-o REL did not write REL.TXT in the working folder: $(ls -A "$work")"
+check_passes "$work/REL.TXT"
+
 # A refused answer is shown, then the dialog is cancelled: status 3, nothing written.
 export_example -o "$work/REFUSED.TXT" --serial "A#1" >"$work/out" 2>"$work/err"
 rc=$?
@@ -58,9 +79,10 @@ grep -q "^\[Serial No Error\] The Serial No can only contain A-Z and digits 0-9.
     fail "the refusal was not printed: $(cat "$work/err")"
 [ ! -e "$work/REFUSED.TXT" ] || fail "a refused export wrote a file"
 
-# Cancelling the chooser: status 3.
+# Cancelling the chooser: status 3, and no payment lines.
 export_example -o "$work/CANCELLED.TXT" --cancel chooser >"$work/out" 2>&1
 [ $? -eq 3 ] || fail "a cancelled chooser did not exit with 3"
+[ "$(cat "$work/out")" = "status=3 result=0" ] || fail "payment lines after a cancelled chooser: $(cat "$work/out")"
 
 # A full disk (writes past 1 KiB refused, as ENOSPC would be): the file cannot be completed, so it is removed and the export reports status 2.
 (trap '' XFSZ; ulimit -f 1; export_example -o "$work/FULL.TXT" >"$work/out" 2>&1)
@@ -74,6 +96,14 @@ rc=$?
 [ $rc -eq 0 ] || fail "import exited with $rc: $(cat "$work/err")"
 cmp -s "$work/import" "$source/tests/tools/expected/statement-import.txt" || fail "the import's output differs: $(cat "$work/import")"
 
+# Registered from the module's own folder, by the name dlopen was given (./libTarqDORVNet.so): the
+# registry holds the module's full path.
+module=$(cd "$(dirname "$dorvnet")" && pwd)/libTarqDORVNet.so
+(cd "$(dirname "$dorvnet")" && ./dorvnet register --registry "$work/here.reg" >/dev/null) || fail "register from its folder failed"
+"$dorvnet" registry --registry "$work/here.reg" >"$work/keys"
+[ "$(grep -cF "InprocServer32\\=$module" "$work/keys")" = 4 ] ||
+    fail "InprocServer32 is not the module's full path: $(grep 'InprocServer32\\=' "$work/keys" | head -n 1)"
+
 # Registration into the stand-in's registry file: twice gives one clean set, unregistration leaves none.
 "$dorvnet" register --registry "$work/r.reg" >/dev/null && "$dorvnet" register --registry "$work/r.reg" >/dev/null ||
     fail "register failed"
@@ -86,7 +116,8 @@ grep -qxF 'TarqDORVNet.BankServices\CurVer\=TarqDORVNet.BankServices.1' "$work/k
 [ -z "$("$dorvnet" registry --registry "$work/r.reg")" ] || fail "keys left after unregistering"
 
 # Usage errors and unreadable input: one clear line, exit 64, nothing written.
-usage() { # expected-message-part command...
+usage() { # [--] expected-message-part command...
+    [ "$1" = "--" ] && shift
     local part=$1
     shift
     "$dorvnet" "$@" >"$work/out" 2>"$work/err"
@@ -102,7 +133,21 @@ printf 'Amount,Payee\n1,x\n' >"$work/bad.csv"
 usage "bad.csv:1: column 2: unknown column" export "$work/bad.csv" -o "$work/X.TXT"
 usage "is not a date of the form YYYY-MM-DD" calendar 2021-4-1
 usage "import needs --account" import "$source/examples/statement.csv"
+# A fault of dorvnet's own arguments, named with the system's reason before the component is called.
 usage "missing.txt: cannot be opened: No such file or directory" check "$work/missing.txt"
+mkfifo "$work/fifo.csv"
+usage "fifo.csv: is not a regular file" import "$work/fifo.csv" --account 40-12-34:12345678
+usage "/dev/zero: is not a regular file" export /dev/zero -o "$work/X.TXT"
+truncate -s 65M "$work/huge.csv"
+usage "huge.csv: is larger than 64 MiB" export "$work/huge.csv" -o "$work/X.TXT"
+usage "$work: is a folder, not a file" import "$work" --account 40-12-34:12345678
+usage -- "--data-dir $work/PAY.TXT: is a file, not a folder" export "$source/examples/payments.csv" -o "$work/X.TXT" --data-dir "$work/PAY.TXT"
+usage -- "--registry $work/nodir/x.reg: its folder $work/nodir cannot be used: No such file or directory" register --registry "$work/nodir/x.reg"
+printf 'Amount\n0x10\n' >"$work/hex.csv"
+usage '"0x10" is not an amount in pounds' export "$work/hex.csv" -o "$work/X.TXT"
+# Negative codes are codes, and -- ends the options.
+[ "$("$dorvnet" status-text -1; echo "rc=$?")" = "rc=0" ] || fail "status-text -1 was refused"
+[ "$("$dorvnet" status-text -- 0)" = "Payment processed successfully." ] || fail "status-text -- 0: $("$dorvnet" status-text -- 0 2>&1 | head -n 1)"
 usage "is a folder, not a file" check "$work"
 usage "/dev/zero: is not a regular file" check /dev/zero
 usage "FILE is missing" check

@@ -96,14 +96,21 @@ grep -q "^\[Serial No Error\] The Serial No can only contain A-Z and digits 0-9.
     fail "the refusal was not printed: $(cat "$work/err")"
 [ ! -e "$work/REFUSED.TXT" ] || fail "a refused export wrote a file"
 
-# Cancelling the chooser: status 3; an existing file is not replaced.
+# Cancelling the chooser: status 3, and no payment lines.
 export_example -o "$(windows_path "$work/CANCELLED.TXT")" --cancel chooser >"$work/out" 2>&1
 [ $? -eq 3 ] || fail "a cancelled chooser did not exit with 3"
 [ ! -e "$work/CANCELLED.TXT" ] || fail "a cancelled chooser wrote a file"
+[ "$(cat "$work/out")" = "status=3 result=0" ] || fail "payment lines after a cancelled chooser: $(cat "$work/out")"
+# -o names the file to write: an existing one is replaced, unless --no-replace answers No.
 cp "$work/PAY.TXT" "$work/KEPT.TXT"
+export_example -o "$(windows_path "$work/KEPT.TXT")" --no-replace >"$work/out" 2>&1
+[ $? -eq 3 ] || fail "--no-replace onto an existing file did not end as cancelled"
+cmp -s "$work/PAY.TXT" "$work/KEPT.TXT" || fail "--no-replace replaced an existing file"
 export_example -o "$(windows_path "$work/KEPT.TXT")" >"$work/out" 2>&1
-[ $? -eq 3 ] || fail "an export onto an existing file did not end as cancelled"
-cmp -s "$work/PAY.TXT" "$work/KEPT.TXT" || fail "an existing file was replaced"
+rc=$?
+[ $rc -eq 0 ] && [ "$(head -c 10 "$work/KEPT.TXT")" = "VOL1000003" ] ||
+    fail "an existing file was not replaced ($rc): $(head -c 10 "$work/KEPT.TXT")"
+check_passes "$work/KEPT.TXT"
 
 # The example statement.
 run_out import "$(windows_path "$source/examples/statement.csv")" --account 40-12-34:12345678 \
@@ -125,7 +132,7 @@ linux_only() { # expected-status expected-message-part options...
     grep -q -- "$part" "$work/err" || fail "'$*' did not say '$part': $(head -n 1 "$work/err")"
 }
 linux_only 64 "--today sets the clock on linux only" --today 2021-04-01
-linux_only 70 "--data-dir chooses the settings folder on linux only" --data-dir "$(windows_path "$work/data")"
+linux_only 64 "--data-dir chooses the settings folder on linux only" --data-dir "$(windows_path "$work/data")"
 [ ! -e "$work/X.TXT" ] || fail "a refused option wrote a file"
 
 if [ $failures -ne 0 ]; then
