@@ -596,6 +596,15 @@ size_t CheckReport::Count(Severity severity) const {
                                              [&](const FileProblem& p) { return p.severity == severity; }));
 }
 
+std::vector<std::string> CheckReport::Lines() const {
+    std::vector<std::string> lines;
+    lines.reserve(problems_.size());
+    for (const FileProblem& problem : problems_)
+        lines.push_back(std::to_string(problem.record) + ":" + std::to_string(problem.column) + ": " +
+                        (problem.severity == Severity::Error ? "error: " : "warning: ") + problem.message);
+    return lines;
+}
+
 void CheckReport::SortProblems() {
     std::stable_sort(problems_.begin(), problems_.end(), [](const FileProblem& a, const FileProblem& b) {
         return a.record != b.record ? a.record < b.record : a.column < b.column;
@@ -611,10 +620,8 @@ CheckReport CheckPaymentFile(std::string_view text, bool strict, const DataRecor
 
 std::string CheckReportText(const CheckReport& report, const std::string& file) {
     std::string text;
-    for (const FileProblem& problem : report.Problems()) {
-        text += file + ":" + std::to_string(problem.record) + ":" + std::to_string(problem.column) + ": " +
-                (problem.severity == Severity::Error ? "error: " : "warning: ") + problem.message + "\n";
-    }
+    for (const std::string& line : report.Lines())
+        text += file + ":" + line + "\n";
     const FileSummary& summary = report.summary;
     text += file + ": processing date " + summary.processingDate.value_or("none") + ", Service User Number " +
             (summary.serviceUserNumber.empty() ? std::string("none") : summary.serviceUserNumber) +

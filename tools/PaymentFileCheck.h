@@ -66,6 +66,8 @@ public:
     // In the order of their records and columns (problems of one place in the order reported).
     const std::vector<FileProblem>& Problems() const { return problems_; }
     size_t Count(Severity severity) const;
+    // Each problem as "RECORD:COLUMN: error: message" (or "warning:").
+    std::vector<std::string> Lines() const;
     bool Passed() const { return Count(Severity::Error) == 0; }
     bool Strict() const { return strict_; }
 

@@ -14,13 +14,7 @@ namespace paymenttest {
 
 // The problems `dorvnet check` reports for a file's bytes, as "RECORD:COLUMN: severity: message".
 inline std::vector<std::string> CheckProblems(const std::string& contents) {
-    std::vector<std::string> lines;
-    const dorvnet::CheckReport report = dorvnet::CheckPaymentFile(contents);
-    for (const dorvnet::FileProblem& problem : report.Problems())
-        lines.push_back(std::to_string(problem.record) + ":" + std::to_string(problem.column) + ": " +
-                        (problem.severity == dorvnet::Severity::Error ? "error: " : "warning: ") +
-                        problem.message);
-    return lines;
+    return dorvnet::CheckPaymentFile(contents).Lines();
 }
 
 // The check finds exactly the problems given: none for a file the component wrote as it should,

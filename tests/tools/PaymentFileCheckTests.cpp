@@ -55,11 +55,7 @@ void SetProcessingDate(std::vector<std::string>& records, const std::string& yyd
 }
 
 std::vector<std::string> Lines(const CheckReport& report) {
-    std::vector<std::string> lines;
-    for (const dorvnet::FileProblem& problem : report.Problems())
-        lines.push_back(std::to_string(problem.record) + ":" + std::to_string(problem.column) + ": " +
-                        (problem.severity == Severity::Error ? "error: " : "warning: ") + problem.message);
-    return lines;
+    return report.Lines();
 }
 
 TEST(PaymentFileCheck, PassesTheComponentsFileAndSumsItUp) {
