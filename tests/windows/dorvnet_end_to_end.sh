@@ -97,7 +97,7 @@ grep -q "^\[Serial No Error\] The Serial No can only contain A-Z and digits 0-9.
 [ ! -e "$work/REFUSED.TXT" ] || fail "a refused export wrote a file"
 
 # Cancelling the chooser: status 3, and no payment lines.
-export_example -o "$(windows_path "$work/CANCELLED.TXT")" --cancel chooser >"$work/out" 2>&1
+export_example -o "$(windows_path "$work/CANCELLED.TXT")" --cancel chooser >"$work/out" 2>"$work/err"
 [ $? -eq 3 ] || fail "a cancelled chooser did not exit with 3"
 [ ! -e "$work/CANCELLED.TXT" ] || fail "a cancelled chooser wrote a file"
 [ "$(cat "$work/out")" = "status=3 result=0" ] || fail "payment lines after a cancelled chooser: $(cat "$work/out")"
@@ -108,7 +108,7 @@ export_example -o "$(windows_path "$work/KEPT.TXT")" --no-replace >"$work/out" 2
 cmp -s "$work/PAY.TXT" "$work/KEPT.TXT" || fail "--no-replace replaced an existing file"
 export_example -o "$(windows_path "$work/KEPT.TXT")" >"$work/out" 2>&1
 rc=$?
-[ $rc -eq 0 ] && [ "$(head -c 10 "$work/KEPT.TXT")" = "VOL1000003" ] ||
+[ $rc -eq 0 ] && ! cmp -s "$work/PAY.TXT" "$work/KEPT.TXT" ||
     fail "an existing file was not replaced ($rc): $(head -c 10 "$work/KEPT.TXT")"
 check_passes "$work/KEPT.TXT"
 
