@@ -65,6 +65,13 @@ cmp -s "$work/PAY.TXT" "$work/OLD.TXT" || fail "--no-replace replaced the file"
 # After status 3 (or 40) no payment was reached: no payment lines, only the status.
 [ "$(cat "$work/out")" = "status=3 result=0" ] || fail "payment lines after a cancelled export: $(cat "$work/out")"
 
+# A batch too large for an export without a Service User Number: status 40, and no payment lines.
+{ echo Amount; for _ in $(seq 2001); do echo 1.00; done; } >"$work/many.csv"
+"$dorvnet" export "$work/many.csv" -o "$work/MANY.TXT" --data-dir "$work/data" >"$work/out" 2>/dev/null
+rc=$?
+[ $rc -eq 40 ] && [ "$(cat "$work/out")" = "status=40 result=40" ] ||
+    fail "a batch too large exited with $rc: $(head -n 2 "$work/out")"
+
 # A name without a folder is one in the working folder, and one without an extension gets the
 # configured one.
 (cd "$work" && export_example -o REL >"$work/out" 2>&1) || fail "export -o REL failed: $(cat "$work/out")"
