@@ -2,25 +2,40 @@
 // read into memory and every line end found.
 //
 // The component's case does what `dorvnet check FILE` does before it prints: the file read whole
-// (ReadWholeFile) and checked (CheckPaymentFile). The file is a sound one of N records in all (the
-// labels, N - 8 payments and the contra), on a memory file system where there is one; each run
+// (ReadWholeFile) and checked (CheckPaymentFile, with the modulus check of its bank details against
+// the built-in tables). The file is a sound one of N records in all (the labels, N - 8 payments and
+// the contra), its payees' details taken in turn from the valid ones of the modulus rules' published
+// cases (every method, and every exception but 6), on a memory file system where there is one; each run
 // checks that the report finds no problem and counts every payment.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "BatchCsv.h"
 #include "BenchSupport.h"
+#include "ModulusRecordCheck.h"
 #include "PaymentFileCheck.h"
+#include "modulus/ShippedTables.h"
 
 namespace bench {
 
 namespace {
 
 const std::vector<long long> kRecordCounts = {10000, 100000, 1000000};
+
+// Sort codes and account numbers that pass the modulus check: the valid ones of the published cases
+// for the payees, and 107999 88837491 for the originator.
+const char* const kValidDetails[] = {
+    "08999966374958", "10799988837491", "20295963748472", "87142746238510", "87242746238510",
+    "87142709123496", "87142799123496", "82000073688637", "82799973988638", "82710128748352",
+    "13402063849203", "11876564371389", "93861107806039", "93860042368003", "93806355065200",
+    "77279899345694", "08609006774744", "30907002355688", "30907012345668", "30907012345677",
+    "30907099345694", "07445612345112", "07011634012583", "07445611104102", "18000200000190",
+};
 
 // A sound payment file of `records` records in all, processing date Tuesday 6 April 2021.
 std::string PaymentFile(int records) {
@@ -38,14 +53,14 @@ std::string PaymentFile(int records) {
         const int pence = 100 + i % 99991;
         total += pence;
         std::snprintf(line, sizeof line,
-                      "%02d%02d%02d%08d099401234123456780000%011dACME LTD          INV%07d        SUPPLIER "
+                      "%s099107999888374910000%011dACME LTD          INV%07d        SUPPLIER "
                       "%06d    21096",
-                      10 + i % 80, i % 100, (i / 100) % 100, static_cast<int>((i * 7919LL) % 100000000),
-                      pence, i % 10000000, i % 1000000);
+                      kValidDetails[static_cast<size_t>(i) % std::size(kValidDetails)], pence, i % 10000000,
+                      i % 1000000);
         record(line);
     }
     std::snprintf(line, sizeof line,
-                  "4012341234567801740123412345678    %011lldMAY SUPPLIERS     CONTRA            ACME LTD    "
+                  "1079998883749101710799988837491    %011lldMAY SUPPLIERS     CONTRA            ACME LTD    "
                   "       21096",
                   total);
     record(line);
@@ -79,11 +94,12 @@ const CheckFile& FileOf(int records) {
 
 void CheckPayments(CaseState& state) {
     const CheckFile& file = FileOf(static_cast<int>(state.Size()));
+    const dorvnet::DataRecordCheck modulusCheck = dorvnet::ModulusRecordCheck(modulus::LoadShippedTables());
     TimeCase(
         state, [] {},
         [&] {
             const std::string text = dorvnet::ReadWholeFile(file.path, UINT64_MAX);
-            return dorvnet::CheckPaymentFile(text);
+            return dorvnet::CheckPaymentFile(text, false, modulusCheck);
         },
         [&](const dorvnet::CheckReport& report) {
             if (!report.Problems().empty())

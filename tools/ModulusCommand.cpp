@@ -28,7 +28,8 @@ modulus::Tables LoadModulusTables(const CommandLine& line) {
     if (folder.back() != '/' && folder.back() != '\\')
         folder += '/';
     try {
-        return modulus::Tables::Load([&](const std::string& name) { return ReadWholeFile(folder + name, kMaxTableFileBytes); });
+        return modulus::Tables::Load(
+            [&](const std::string& name) { return ReadWholeFile(folder + name, kMaxTableFileBytes); });
     } catch (const modulus::TableError& error) {
         throw InputError(folder + error.File(), error.Line(), 0, error.Problem());
     }

@@ -678,9 +678,9 @@ std::string CheckReportJson(const CheckReport& report, const std::string& file) 
     return json;
 }
 
-int RunCheck(const std::string& file, bool json, bool strict, std::FILE* out) {
+int RunCheck(const std::string& file, bool json, bool strict, std::FILE* out, const DataRecordCheck& furtherCheck) {
     const std::string text = ReadWholeFile(file, kMaxCheckedFileBytes);
-    const CheckReport report = CheckPaymentFile(text, strict);
+    const CheckReport report = CheckPaymentFile(text, strict, furtherCheck);
     const std::string shown = json ? CheckReportJson(report, file) : CheckReportText(report, file);
     std::fwrite(shown.data(), 1, shown.size(), out);
     return report.Passed() ? 0 : 1;

@@ -100,8 +100,10 @@ std::string CheckReportText(const CheckReport& report, const std::string& file);
 std::string CheckReportJson(const CheckReport& report, const std::string& file);
 
 // `dorvnet check FILE [--json] [--strict]`: reads the file (InputError when it cannot be read),
-// prints the report to `out` and gives the exit status, 0 without errors, 1 with.
-int RunCheck(const std::string& file, bool json, bool strict, std::FILE* out);
+// checks it (with `furtherCheck` too, when given), prints the report to `out` and gives the exit
+// status, 0 without errors, 1 with.
+int RunCheck(const std::string& file, bool json, bool strict, std::FILE* out,
+             const DataRecordCheck& furtherCheck = {});
 
 // A JSON string of UTF-8 text: quotes, backslashes and control characters escaped.
 std::string JsonString(std::string_view text);

@@ -26,6 +26,7 @@
 #include "HostSetup.h"
 #include "PaymentFileCheck.h"
 #include "ModulusCommand.h"
+#include "ModulusRecordCheck.h"
 #include "calendar/Calendar.h"
 #include "hoststub/BankAccountStub.h"
 #include "hoststub/ConfigurationStub.h"
@@ -58,7 +59,8 @@ const char* const kUsage =
     "  import STATEMENT.csv --account SORTCODE:ACCOUNTNO [--json]\n"
     "                                   posts the account's statement lines, printing each\n"
     "  check FILE [--json] [--strict]   checks a Standard 18 payment file before it is uploaded\n"
-    "                                   (exit 0: no errors, 1: errors; --strict counts warnings)\n"
+    "                                   (exit 0: no errors, 1: errors; --strict counts warnings),\n"
+    "      [--modulus-tables DIR]       its bank details by the modulus rules too (a warning)\n"
     "  modulus SORTCODE ACCOUNTNO [--json] [--modulus-tables DIR]\n"
     "                                   checks the account number against the sort code by the\n"
     "                                   published modulus rules: valid, invalid (METHOD) or not\n"
@@ -566,10 +568,11 @@ int Run(int argc, char** argv) {
         return Calendar(line);
     }
     if (command == "check") {
-        line.Accept({}, {"--json", "--strict"});
+        line.Accept({"--modulus-tables"}, {"--json", "--strict"});
         std::string file = line.Positional("FILE");
         line.Finish();
-        return RunCheck(file, line.Flag("--json"), line.Flag("--strict"), stdout);
+        return RunCheck(file, line.Flag("--json"), line.Flag("--strict"), stdout,
+                        ModulusRecordCheck(LoadModulusTables(line)));
     }
     if (command == "modulus") {
         line.Accept({"--modulus-tables"}, {"--json"});

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "ModulusRecordCheck.h"
+#include "modulus/ShippedTables.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -352,6 +355,64 @@ TEST(PaymentFileCheck, FurtherChecksSeeEveryDataRecordAndReportThroughTheReport)
     EXPECT_EQ(seen, (std::vector<std::pair<size_t, bool>>{
                         {5, false}, {6, false}, {7, false}, {8, false}, {9, true}}));
     EXPECT_EQ(Lines(report), std::vector<std::string>{"7:7: warning: a further warning"});
+}
+
+// The modulus check that dorvnet check adds: each payee's details and the contra's (the
+// originator's) are checked against the shipped tables, those that fail being a warning at the
+// account number, an error under --strict. The file's payees have valid details, its originator too
+// (in the contra and in every data record); each case changes the details of one record.
+TEST(PaymentFileCheck, ModulusCheckOfThePayeesAndTheOriginator) {
+    const dorvnet::DataRecordCheck modulusCheck = dorvnet::ModulusRecordCheck(modulus::LoadShippedTables());
+    std::vector<std::string> valid = kSoundRecords;
+    for (size_t record = 5; record <= 8; ++record) {
+        Put(valid, record, 1, "08999966374958");
+        Put(valid, record, 18, "10799988837491");
+    }
+    Put(valid, 9, 1, "10799988837491");
+    Put(valid, 9, 18, "10799988837491");
+
+    struct Case {
+        const char* what;
+        size_t record;
+        const char* details; // columns 1-14, or empty for the valid file as it is
+        bool strict;
+        std::vector<std::string> problems;
+    };
+    const Case cases[] = {
+        {"every detail valid", 0, "", false, {}},
+        {"a payee whose account number fails",
+         6,
+         "08999966374959",
+         false,
+         {"6:7: warning: the payee's account number 66374959 cannot exist at sort code 089999 (the modulus "
+          "check MOD10 fails)"}},
+        {"the originator's details failing in the contra",
+         9,
+         "10799988837493",
+         false,
+         {"9:7: warning: the originator's account number 88837493 cannot exist at sort code 107999 (the "
+          "modulus check MOD11 fails)"}},
+        {"under --strict an error",
+         5,
+         "20309966831036",
+         true,
+         {"5:7: error: the payee's account number 66831036 cannot exist at sort code 203099 (the modulus "
+          "check DBLAL fails)"}},
+        {"a sort code in no range: not checked", 7, "00000112345678", true, {}},
+        {"a foreign currency account: not checked", 8, "20091541011166", true, {}},
+        {"a sort code that is no number: the record's own error alone",
+         7,
+         "08999X66374959",
+         false,
+         {"7:1: error: the destination sort code \"08999X\" is not 6 digits"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> records = valid;
+        if (c.record != 0)
+            Put(records, c.record, 1, c.details);
+        EXPECT_EQ(Lines(CheckPaymentFile(Joined(records), c.strict, modulusCheck)), c.problems);
+    }
 }
 
 TEST(PaymentFileCheck, PrintsTheReportAsTextAndAsJson) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # dorvnet modulus as a user runs it: each answer with its exit status, the JSON form, tables from a
-# folder in place of the built-in ones, and the errors of a folder that cannot be used.
+# folder in place of the built-in ones (for dorvnet check too), and the errors of a folder that
+# cannot be used.
 # usage: dorvnet_modulus.sh <dorvnet> <source dir>
 set -u
 dorvnet=$1 source=$2
@@ -47,7 +48,20 @@ sed -i 's/^weights=.*/weights=w.txt/' "$tables/manifest.txt"
 expect 0 '{"sort_code":"089999","account_number":"66374959","result":"not checkable","method":null,"reason":"the sort code is in no range of the tables","tables":"9.00"}' \
     089999 66374959 --json --modulus-tables "$tables"
 
+# dorvnet check takes the same folder: without the range of 200000 the example's first payee is not
+# checked, and two warnings are left of the three.
+grep -v '^200000 200002 ' "$tables/valacdos-v8-50.txt" >"$tables/w.txt"
+"$dorvnet" check "$source/tests/tools/expected/payments.txt" --modulus-tables "$tables" >"$work/out" 2>&1 ||
+    fail "check with a folder of tables exited with $?: $(cat "$work/out")"
+[ "$(grep -c ': warning: .* cannot exist at sort code' "$work/out")" = 2 ] && ! grep -q 'sort code 200000' "$work/out" ||
+    fail "check with a folder of tables: $(cat "$work/out")"
+"$dorvnet" check "$source/tests/tools/expected/payments.txt" --modulus-tables "$work" >"$work/out" 2>"$work/err"
+rc=$?
+[ $rc -eq 64 ] && [ "$(head -n 1 "$work/err")" = "dorvnet: $work/manifest.txt: cannot be opened: No such file or directory" ] ||
+    fail "check with a folder without tables exited with $rc: $(cat "$work/err")"
+
 # A folder that cannot be used names the file, and the line where there is one.
+grep -v '^089000 089999 ' "$tables/valacdos-v8-50.txt" >"$tables/w.txt"
 printf '089000 089999 MOD10    0    0    0    0    0    0    8    7    6    5    4    3    2\r\n' >>"$tables/w.txt"
 expect 64 "dorvnet: $tables/w.txt:1151: has 16 fields; a weight table line has 17 (first and last sort code, method, 14 weights) or 18 (and an exception)" \
     089999 66374959 --modulus-tables "$tables"

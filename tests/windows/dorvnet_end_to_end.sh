@@ -74,10 +74,14 @@ cmp -s "$work/PAY.TXT" "$work/expected" ||
 [ "$(tail -n 1 "$work/out")" = "status=0 result=0" ] || fail "export's last line: $(tail -n 1 "$work/out")"
 [ "$(head -n 1 "$work/out")" = "0,0,Payment processed successfully." ] || fail "export's first line: $(head -n 1 "$work/out")"
 
-# Every payment file written passes the check, a second reader of the file.
+# Every payment file written passes the check, a second reader of the file; the example's made-up
+# bank details fail the modulus check as on linux, with three warnings.
 check_passes() { # file
     run_out check "$(windows_path "$1")" >"$work/check" 2>&1 || fail "dorvnet check $1 exited with $?: $(cat "$work/check")"
-    tail -n 1 "$work/check" | grep -q ': 0 errors, 0 warnings$' || fail "dorvnet check $1: $(cat "$work/check")"
+    sed -n 's/^.*:\([0-9][0-9]*:[0-9][0-9]*: warning: .*\)$/\1/p' "$work/check" >"$work/warnings"
+    cmp -s "$work/warnings" "$source/tests/tools/expected/payments-modulus-warnings.txt" ||
+        fail "dorvnet check $1 warned otherwise: $(cat "$work/check")"
+    tail -n 1 "$work/check" | grep -q ': 0 errors, 3 warnings$' || fail "dorvnet check $1: $(cat "$work/check")"
 }
 check_passes "$work/PAY.TXT"
 
