@@ -1,7 +1,7 @@
 // The statement reader over a whole file: the input is the statement file. It is opened as the
 // import opens it, its columns located, and its lines read one by one to the end of the file, past
-// lines that fail (the import stops at the first of them; the reader must stay sound after it).
-// Every record's values must keep the limits the reader promises.
+// lines that cannot be read, as the import reads them. Every record's values must keep the limits
+// the reader promises, and every read takes one line.
 #include <standin/debug_output.h>
 #include <windows.h>
 
@@ -61,8 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     fuzz::WriteFile(path, bytes);
 
-    // The list of located columns outlives readers; each input starts from none, as a new process does.
-    ColumnIndexes.clear();
     {
         // The file check while the user chooses: text mode, the header's field count only.
         CJKBTransactionFile check(path.c_str(), std::ios::in);
@@ -72,23 +70,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     CJKBTransactionFile reader(path.c_str(), std::ios::in | std::ios::binary);
     if (reader.LocateRequiredColumns()) {
-        fuzz::Check(ColumnIndexes.size() == 7, "seven required columns");
+        fuzz::Check(reader.GetColumnIndexes().size() == 7, "seven required columns");
         reader.LocateOptionalColumns();
-        fuzz::Check(ColumnIndexes.size() >= 7 && ColumnIndexes.size() <= 20, "twenty columns at most");
+        const size_t located = reader.GetColumnIndexes().size();
+        fuzz::Check(located >= 7 && located <= 20, "twenty columns at most");
     }
-    for (LONG column : ColumnIndexes) {
+    for (LONG column : reader.GetColumnIndexes()) {
         fuzz::Check(column >= 1, "column numbers count from 1");
     }
 
-    // At most one read per line of the file and one more at its end; a run of failed reads ends it
-    // early (after a line longer than the buffer, every later read fails).
-    size_t reads = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+    // One read per line after the header, then the end: the reader never takes two lines at once
+    // nor stops before the last.
+    const size_t lines = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) +
+                         (bytes.empty() || bytes.back() == '\n' ? 0 : 1);
     CTransactionRecord record;
-    int failedInARow = 0;
-    for (size_t i = 0; i < reads && failedInARow < 4; ++i) {
-        failedInARow = reader.ReadRecord(record) ? 0 : failedInARow + 1;
+    size_t reads = 0;
+    for (; reads <= lines; ++reads) {
+        const bool read = reader.ReadRecord(record);
+        if (reader.LastRead() == LineRead::End) {
+            break;
+        }
+        fuzz::Check(read == (reader.LastRead() == LineRead::Read), "a record exactly when the line was read");
+        fuzz::Check(reader.LineNumber() == static_cast<LONG>(reads) + 2, "the line's number counts every line");
         CheckRecord(record);
     }
+    fuzz::Check(reads + 1 == std::max<size_t>(lines, 1), "one read for each line after the header");
     // The stand-in keeps what the debugger channel was given; Windows hands it to a debugger.
     standin::ClearDebugOutput();
     return 0;

@@ -1,5 +1,6 @@
 #include "component/BankStatementService.h"
 
+#include "component/ModuleState.h"
 #include "statements/StatementImport.h"
 
 CBankStatementService::CBankStatementService() {
@@ -14,5 +15,7 @@ HRESULT STDMETHODCALLTYPE CBankStatementService::GetStatusText([[maybe_unused]] 
 
 HRESULT STDMETHODCALLTYPE CBankStatementService::ImportStatement(IBankAccount* account,
                                                                  IBankStatement* target) noexcept {
-    return OperationEdge([&] { ::ImportStatement(account, target, m_status, m_sortCode, m_accountNumber); });
+    return OperationEdge([&] {
+        ::ImportStatement(ModuleState::Get().Instance(), account, target, m_status, m_sortCode, m_accountNumber);
+    });
 }

@@ -184,8 +184,8 @@ void FoldArgument(CallLog& log, const char* text) {
     log.FoldText(text);
 }
 
-LONG& LiveStubCounter() {
-    static LONG live = 0;
+std::atomic<LONG>& LiveStubCounter() {
+    static std::atomic<LONG> live{0};
     return live;
 }
 

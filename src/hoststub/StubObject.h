@@ -10,6 +10,7 @@
 #include <ole2.h>
 #include <oleauto.h>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -199,7 +200,7 @@ public:
         return state_.SupportsErrorInfo(iid);
     }
 
-    static LONG& LiveCount();
+    static std::atomic<LONG>& LiveCount();
 
 protected:
     // Logs "kName.operation(arguments)" and applies the failure plan for `operation`.
@@ -256,9 +257,11 @@ private:
     StubState state_;
 };
 
-LONG& LiveStubCounter();
+// Counted atomically: the stand-ins of two apartments live on two threads.
+std::atomic<LONG>& LiveStubCounter();
 
-template <class Derived, class First, class... Rest> LONG& StubObject<Derived, First, Rest...>::LiveCount() {
+template <class Derived, class First, class... Rest>
+std::atomic<LONG>& StubObject<Derived, First, Rest...>::LiveCount() {
     return LiveStubCounter();
 }
 

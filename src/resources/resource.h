@@ -9,6 +9,20 @@
 // String resources (texts in strings.inc).
 #define IDS_COMPONENT_NAME 100
 #define IDS_TOO_MANY_PAYMENTS 340
+// The statement import's messages: its lines not imported, and a file that is no statement.
+#define IDS_LINE_NOT_IMPORTED 345
+#define IDS_LINES_NOT_IMPORTED 346
+#define IDS_LINE_PROBLEM 347
+#define IDS_MORE_LINES 348
+#define IDS_TOO_FEW_FIELDS 349
+#define IDS_QUOTE_NOT_CLOSED 350
+#define IDS_LINE_TOO_LONG 351
+#define IDS_AMOUNT_NOT_A_NUMBER 352
+#define IDS_NO_SUCH_DATE 353
+#define IDS_NOT_A_DATE 354
+#define IDS_STATEMENT_NOT_OPENED 355
+#define IDS_TOO_FEW_COLUMNS 356
+#define IDS_COLUMN_MISSING 357
 #define IDS_INVALID_OWNER_ID 400
 #define IDS_SERIAL_INVALID_CHARACTER 402
 #define IDS_SERIAL_BLANK 403

@@ -1,10 +1,12 @@
 #include "statements/StatementImport.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <type_traits>
 
 #include "hostcall/Configuration.h"
 #include "hostcall/ErrorConvention.h"
+#include "resources/resource.h"
 #include "statements/StatementPosting.h"
 #include "statements/TransactionFile.h"
 #include "support/ComPtr.h"
@@ -53,6 +55,142 @@ void RefreshAccountTexts(IBankAccount* account, CString& sortCode, CString& acco
     if (code.Get() != nullptr) {
         sortCode = DigitsOf(AccountText(code.Get()));
     }
+}
+
+// A value shown in a message: in double quotes, cut after this many characters.
+constexpr LONG kLongestValueShown = 40;
+// The lines not imported that the message lists one by one.
+constexpr size_t kLinesListed = 10;
+
+CString Loaded(HINSTANCE module, UINT id) {
+    CString text;
+    text.LoadString(module, id);
+    return text;
+}
+
+CString NumberText(long number) {
+    CString text;
+    text.Format("%ld", number);
+    return text;
+}
+
+// `frame` with each "%s" in it replaced by the next of `inserts`, in order. The texts are joined
+// here rather than through Format, whose area would cut a long path.
+CString FillIn(const CString& frame, std::initializer_list<CString> inserts) {
+    CString filled;
+    const CString* next = inserts.begin();
+    const char* text = frame;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (p[0] == '%' && p[1] == 's' && next != inserts.end()) {
+            filled += *next++;
+            ++p;
+        } else {
+            const char one[2] = {*p, '\0'};
+            filled += one;
+        }
+    }
+    return filled;
+}
+
+// A value of a line as a message shows it.
+CString QuotedValue(const CString& value) {
+    CString shown = value.GetLength() > kLongestValueShown ? value.Left(kLongestValueShown) + "..." : value;
+    return CString("\"") + shown + "\"";
+}
+
+CString ReasonText(HINSTANCE module, const LineProblem& problem) {
+    switch (problem.kind) {
+    case LineProblem::OpenQuote:
+        return Loaded(module, IDS_QUOTE_NOT_CLOSED);
+    case LineProblem::TooLong:
+        return Loaded(module, IDS_LINE_TOO_LONG);
+    case LineProblem::BadAmount:
+        return FillIn(Loaded(module, IDS_AMOUNT_NOT_A_NUMBER), {QuotedValue(problem.value)});
+    case LineProblem::NoSuchDate:
+        return FillIn(Loaded(module, IDS_NO_SUCH_DATE), {QuotedValue(problem.value)});
+    case LineProblem::NotADate:
+        return FillIn(Loaded(module, IDS_NOT_A_DATE), {QuotedValue(problem.value)});
+    default:
+        return Loaded(module, IDS_TOO_FEW_FIELDS);
+    }
+}
+
+// Shows a message about the import, as the export shows its own: a warning owned by the host's
+// active window, with the component's name as its caption.
+void ShowImportMessage(HINSTANCE module, const CString& text) {
+    MessageBoxA(GetActiveWindow(), text, Loaded(module, IDS_COMPONENT_NAME), MB_OK | MB_ICONWARNING);
+}
+
+// The lines of the host's account that could not be read: how many, and the first of them.
+class LinesNotImported {
+public:
+    void Add(LONG line, const LineProblem& problem) {
+        if (m_count < kLinesListed) {
+            m_listed[m_count] = {line, problem};
+        }
+        ++m_count;
+    }
+
+    void Show(HINSTANCE module) const {
+        if (m_count == 0) {
+            return;
+        }
+        CString text = m_count == 1 ? Loaded(module, IDS_LINE_NOT_IMPORTED)
+                                    : FillIn(Loaded(module, IDS_LINES_NOT_IMPORTED),
+                                             {NumberText(static_cast<long>(m_count))});
+        const CString lineFrame = Loaded(module, IDS_LINE_PROBLEM);
+        for (size_t i = 0; i < m_count && i < kLinesListed; ++i) {
+            text += "\r\n";
+            text += FillIn(lineFrame, {NumberText(m_listed[i].line), ReasonText(module, m_listed[i].problem)});
+        }
+        if (m_count > kLinesListed) {
+            text += "\r\n";
+            text += FillIn(Loaded(module, IDS_MORE_LINES), {NumberText(static_cast<long>(m_count - kLinesListed))});
+        }
+        ShowImportMessage(module, text);
+    }
+
+private:
+    struct Listed {
+        LONG line = 0;
+        LineProblem problem;
+    };
+    Listed m_listed[kLinesListed];
+    size_t m_count = 0;
+};
+
+// The system's text for the error code `error`, without its line end; empty when it has none.
+CString SystemReason(DWORD error) {
+    char text[512] = {};
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                                  text, sizeof text, nullptr);
+    while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' || text[length - 1] == ' ')) {
+        --length;
+    }
+    text[length] = '\0';
+    return CString(text);
+}
+
+// Tells the user why a chosen file is no statement, when it is none; gives whether it is one.
+bool CheckChosenStatement(HINSTANCE module, const char* path, CJKBTransactionFile& reader) {
+    if (!reader.IsOpen()) {
+        ShowImportMessage(module, FillIn(Loaded(module, IDS_STATEMENT_NOT_OPENED),
+                                         {CString(path), SystemReason(reader.OpenError())}));
+        return false;
+    }
+    if (reader.GetFieldCount() < CJKBTransactionFile::kStatementColumns) {
+        ShowImportMessage(module, FillIn(Loaded(module, IDS_TOO_FEW_COLUMNS),
+                                         {CString(path), NumberText(reader.GetFieldCount()),
+                                          NumberText(CJKBTransactionFile::kStatementColumns)}));
+        return false;
+    }
+    if (!reader.LocateRequiredColumns()) {
+        const char* missing = CJKBTransactionFile::MissingRequiredHeading(reader.GetHeader());
+        ShowImportMessage(module, FillIn(Loaded(module, IDS_COLUMN_MISSING),
+                                         {CString(path), CString(missing != nullptr ? missing : "")}));
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -108,8 +246,8 @@ bool MatchesAccount(const CTransactionRecord& record, const CString& sortCode, c
     return record.SortCode() == sortCode && record.AccountNumber() == accountNumber;
 }
 
-void ImportStatement(IBankAccount* account, IBankStatement* target, LONG& status, CString& sortCode,
-                     CString& accountNumber) {
+void ImportStatement(HINSTANCE module, IBankAccount* account, IBankStatement* target, LONG& status,
+                     CString& sortCode, CString& accountNumber) {
     if (account == nullptr || target == nullptr) {
         RaiseStatus(E_INVALIDARG);
     }
@@ -124,19 +262,27 @@ void ImportStatement(IBankAccount* account, IBankStatement* target, LONG& status
 
     LONG sequence = 1;
     CJKBTransactionFile reader(path, std::ios::in | std::ios::binary);
-    if (!reader.LocateRequiredColumns()) {
+    if (!CheckChosenStatement(module, path, reader)) {
         return;
     }
     reader.LocateOptionalColumns();
     // Each line is read and, when MatchesAccount would take its record, posted with the values
     // PostTransaction would pass for that record, read straight from the line; a line of another
-    // account is only checked, since nothing of it reaches the host.
+    // account is only checked, since nothing of it reaches the host. A line of the account that
+    // cannot be read is not posted and is told to the user afterwards; reading goes on after it.
     CJKBTransactionFile::LinePosting posting;
-    bool ofAccount = false;
-    while (reader.ReadPostingOfAccount(sortCode, accountNumber, posting, ofAccount)) {
-        if (ofAccount) {
+    LinesNotImported notImported;
+    for (;;) {
+        const LineRead read = reader.ReadPostingOfAccount(sortCode, accountNumber, posting);
+        if (read == LineRead::End) {
+            break;
+        }
+        if (read == LineRead::Read) {
             PostLine(target, posting, sequence);
             ++sequence;
+        } else if (read == LineRead::Unreadable) {
+            notImported.Add(reader.LineNumber(), reader.Problem());
         }
     }
+    notImported.Show(module);
 }

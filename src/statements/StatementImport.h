@@ -29,12 +29,16 @@ enum StatementImportStatus : LONG {
 //
 // Sets the status to 0, lets the user choose a file (status 1 and nothing else when none is
 // chosen), prepares the target, takes the account's details, then posts every line of the file that
-// belongs to the account, numbered from 1, up to the first line that cannot be read. A file that is
-// not a statement file posts nothing. A missing account or target raises E_INVALIDARG before
-// anything happens. A failing configuration service or file dialog, or one that cannot be created,
-// fails as a host call.
-void ImportStatement(IBankAccount* account, IBankStatement* target, LONG& status, CString& sortCode,
-                     CString& accountNumber);
+// belongs to the account, numbered from 1. Blank lines and lines of other accounts are passed over
+// without a word. A line of the account that cannot be read (or whose account cannot be read) is
+// not posted and reading goes on; after the last line, one message box (owned by the host's active
+// window, captioned with string 100 of `module`) says how many lines were not imported and lists
+// the first ten with their numbers and why. A file that cannot be opened or is not a statement file
+// posts nothing and is named in one message box saying what is wrong with it. A missing account or
+// target raises E_INVALIDARG before anything happens. A failing configuration service or file
+// dialog, or one that cannot be created, fails as a host call.
+void ImportStatement(HINSTANCE module, IBankAccount* account, IBankStatement* target, LONG& status,
+                     CString& sortCode, CString& accountNumber);
 
 // Shows the host's statement file dialog with the bank's statement file settings and the file
 // check. Gives true with the chosen path in `path` when the user chose a file; false when the user

@@ -80,36 +80,91 @@ size_t SplitPieces(const char* text, char separator, Piece (&pieces)[3]) {
     return count;
 }
 
+// Whether the `length` characters at `text` begin, by atoi's rules, with digits (after white space
+// and a sign).
+bool HasAtoiDigits(const char* text, size_t length) {
+    size_t i = 0;
+    while (i < length && IsCSpace(text[i])) {
+        ++i;
+    }
+    if (i < length && (text[i] == '+' || text[i] == '-')) {
+        ++i;
+    }
+    return i < length && IsDigit(text[i]);
+}
+
+// One written form of a date as read: its day, month and year by atoi's rules, whether each part
+// had digits at all, and the automation date the conversion gives for them.
+struct DateForm {
+    bool pieces = false;    // the text gives three pieces in this form
+    bool digits = false;    // each of the three begins with digits
+    bool converted = false; // the conversion took the parts
+    long long day = 0;
+    long long month = 0;
+    long long year = 0;
+    DATE date = 0;
+};
+
 // One written form of a date: three pieces split at `separator`, in the order given by the three
-// indexes (which piece holds the day, the month and the year). Gives false when the text does not
-// give three pieces, a part does not fit the calendar's fields, or the conversion refuses the date.
-bool ConvertDateForm(const char* text, char separator, int dayPiece, int monthPiece, int yearPiece,
-                     DATE& date) {
+// indexes (which piece holds the day, the month and the year). The form is converted when the text
+// gives three pieces, the parts fit the calendar's fields and the conversion takes the date.
+DateForm ReadDateForm(const char* text, char separator, int dayPiece, int monthPiece, int yearPiece) {
+    DateForm form;
     Piece pieces[3];
     if (SplitPieces(text, separator, pieces) < 3) {
-        return false;
+        return form;
     }
+    form.pieces = true;
     if (pieces[0].start[0] == '"') {
         ++pieces[0].start;
         --pieces[0].length;
     }
-    long long day = AtoiValue(pieces[dayPiece].start, pieces[dayPiece].length);
-    long long month = AtoiValue(pieces[monthPiece].start, pieces[monthPiece].length);
-    long long year = AtoiValue(pieces[yearPiece].start, pieces[yearPiece].length);
+    form.digits = HasAtoiDigits(pieces[0].start, pieces[0].length) &&
+                  HasAtoiDigits(pieces[1].start, pieces[1].length) &&
+                  HasAtoiDigits(pieces[2].start, pieces[2].length);
+    form.day = AtoiValue(pieces[dayPiece].start, pieces[dayPiece].length);
+    form.month = AtoiValue(pieces[monthPiece].start, pieces[monthPiece].length);
+    form.year = AtoiValue(pieces[yearPiece].start, pieces[yearPiece].length);
     // The calendar's fields are 16-bit; a larger part must not wrap round into a valid one.
-    if (day < 0 || day > 0xFFFF || month < 0 || month > 0xFFFF || year < 0 || year > 0xFFFF) {
-        return false;
+    if (form.day < 0 || form.day > 0xFFFF || form.month < 0 || form.month > 0xFFFF || form.year < 0 ||
+        form.year > 0xFFFF) {
+        return form;
     }
     SYSTEMTIME civil{};
-    civil.wYear = static_cast<WORD>(year);
-    civil.wMonth = static_cast<WORD>(month);
-    civil.wDay = static_cast<WORD>(day);
-    DATE converted = 0;
-    if (!SystemTimeToVariantTime(&civil, &converted)) {
-        return false;
+    civil.wYear = static_cast<WORD>(form.year);
+    civil.wMonth = static_cast<WORD>(form.month);
+    civil.wDay = static_cast<WORD>(form.day);
+    form.converted = SystemTimeToVariantTime(&civil, &form.date) != FALSE;
+    return form;
+}
+
+// Whether a converted form names a day of the calendar: the conversion carries a day of 0 or past
+// the month's end, and a month of 0, into the months around it, so the day it gives back is then
+// another one.
+bool NamesItsDay(const DateForm& form) {
+    SYSTEMTIME back{};
+    return form.digits && VariantTimeToSystemTime(form.date, &back) && back.wDay == form.day &&
+           back.wMonth == form.month;
+}
+
+// ParseDate's choice of form: day/month/year when it converts to a date after 30 December 1899,
+// else year-month-day when that converts, else day/month/year when that converted at all.
+const DateForm* ChosenForm(const DateForm& dayFirst, const DateForm& yearFirst) {
+    if (dayFirst.converted && dayFirst.date >= 0.000005) {
+        return &dayFirst;
     }
-    date = converted;
-    return true;
+    if (yearFirst.converted) {
+        return &yearFirst;
+    }
+    return dayFirst.converted ? &dayFirst : nullptr;
+}
+
+DateForm DayFirstForm(const char* text) {
+    return ReadDateForm(text, '/', 0, 1, 2);
+}
+
+DateForm YearFirstForm(const char* text) {
+    return ReadDateForm(text, '-', 2, 1, 0);
 }
 
 // The power of ten of the leading digit of the decimal number in [begin, end) (digits, an optional
@@ -361,16 +416,44 @@ void StripQuotes(CString& text) {
 }
 
 DATE ParseDate(const char* text) {
-    DATE date = 0;
     if (text == nullptr) {
-        return date;
+        return 0;
     }
-    if (ConvertDateForm(text, '/', 0, 1, 2, date) && date >= 0.000005) {
-        return date;
+    const DateForm dayFirst = DayFirstForm(text);
+    // The second form is read only when the first does not give a date after 30 December 1899.
+    const DateForm yearFirst = dayFirst.converted && dayFirst.date >= 0.000005 ? DateForm() : YearFirstForm(text);
+    const DateForm* chosen = ChosenForm(dayFirst, yearFirst);
+    return chosen != nullptr ? chosen->date : 0;
+}
+
+DateReading ReadDate(const char* text, DATE& date) {
+    if (text == nullptr) {
+        date = 0;
+        return DateReading::Date;
     }
-    // The second form keeps the first form's date when it cannot convert its own.
-    ConvertDateForm(text, '-', 2, 1, 0, date);
-    return date;
+    const DateForm dayFirst = DayFirstForm(text);
+    const DateForm yearFirst = dayFirst.converted && dayFirst.date >= 0.000005 ? DateForm() : YearFirstForm(text);
+    if (const DateForm* chosen = ChosenForm(dayFirst, yearFirst)) {
+        if (NamesItsDay(*chosen)) {
+            date = chosen->date;
+            return DateReading::Date;
+        }
+        return chosen->digits ? DateReading::NoSuchDate : DateReading::NotADate;
+    }
+    // Neither form converted: parts out of the calendar's range (a month above 12, a day above 31),
+    // or no date written at all.
+    if ((dayFirst.pieces && dayFirst.digits) || (yearFirst.pieces && yearFirst.digits)) {
+        return DateReading::NoSuchDate;
+    }
+    bool blank = true;
+    for (const char* p = text; *p != '\0'; ++p) {
+        blank = blank && (*p == ' ' || *p == '\t');
+    }
+    if (blank) {
+        date = 0;
+        return DateReading::Date;
+    }
+    return DateReading::NotADate;
 }
 
 double ParseAmount(const char* text) {
@@ -426,4 +509,89 @@ double ParseAmount(const char* text) {
         value = 0.0;
     }
     return negative ? -value : value;
+}
+
+bool ReadAmount(const char* text, size_t length, double& amount) {
+    size_t begin = 0;
+    size_t end = length;
+    while (begin < end && IsCSpace(text[begin])) {
+        ++begin;
+    }
+    while (end > begin && IsCSpace(text[end - 1])) {
+        --end;
+    }
+    if (begin == end) {
+        amount = 0.0;
+        return true;
+    }
+    // The number's shape, in one pass: sign, whole digits (grouped or not), fraction, exponent.
+    size_t i = begin;
+    if (text[i] == '+' || text[i] == '-') {
+        ++i;
+    }
+    size_t wholeDigits = 0;
+    size_t groupDigits = 0; // digits since the last comma, or since the start
+    size_t commas = 0;
+    for (; i < end && (IsDigit(text[i]) || text[i] == ','); ++i) {
+        if (text[i] == ',') {
+            // A comma follows one to three digits at first, then exactly three.
+            if (groupDigits == 0 || groupDigits > 3 || (commas > 0 && groupDigits != 3)) {
+                return false;
+            }
+            ++commas;
+            groupDigits = 0;
+        } else {
+            ++wholeDigits;
+            ++groupDigits;
+        }
+    }
+    if (commas > 0 && groupDigits != 3) {
+        return false;
+    }
+    size_t fractionDigits = 0;
+    if (i < end && text[i] == '.') {
+        for (++i; i < end && IsDigit(text[i]); ++i) {
+            ++fractionDigits;
+        }
+    }
+    if (wholeDigits + fractionDigits == 0) {
+        return false;
+    }
+    if (i < end && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < end && (text[i] == '+' || text[i] == '-')) {
+            ++i;
+        }
+        size_t exponentDigits = 0;
+        for (; i < end && IsDigit(text[i]); ++i) {
+            ++exponentDigits;
+        }
+        if (exponentDigits == 0) {
+            return false;
+        }
+    }
+    if (i != end) {
+        return false;
+    }
+    double value = 0.0;
+    if (commas == 0) {
+        // ParseAmount stops at the white space that may follow the number.
+        value = ParseAmount(text + begin);
+    } else {
+        // The digits without their commas; an amount fits a field, so a field's room is enough.
+        char plain[kFieldBufferSize];
+        size_t count = 0;
+        for (size_t k = begin; k < end && count < sizeof plain - 1; ++k) {
+            if (text[k] != ',') {
+                plain[count++] = text[k];
+            }
+        }
+        plain[count] = '\0';
+        value = ParseAmount(plain);
+    }
+    if (!std::isfinite(value)) {
+        return false;
+    }
+    amount = value;
+    return true;
 }

@@ -75,3 +75,27 @@ DATE ParseDate(const char* text);
 // exponent; reading stops at the first other character; no digits give 0. An amount too large for a
 // double gives an infinite value with its sign, one too small gives 0.
 double ParseAmount(const char* text);
+
+// An amount as a statement line must hold it: the `length` characters at `text` (quotes already
+// removed; a zero byte must follow them) without their surrounding white space are a whole decimal
+// number: an optional sign, digits (grouped by commas in threes before the decimal point, as in
+// "1,234.56" and "-12,000", or not at all), an optional fraction after a full stop and an optional
+// exponent, with at least one digit before the exponent. Blanks alone, or nothing, are the amount 0.
+// Gives false for anything else (a currency sign, letters, a second point, grouping in the wrong
+// places, "-" alone) and for a number too large for a double; otherwise `amount` is what ParseAmount
+// gives for the digits without their commas.
+bool ReadAmount(const char* text, size_t length, double& amount);
+
+// What ReadDate found in a date text.
+enum class DateReading {
+    Date,        // a date of the calendar
+    NoSuchDate,  // day, month and year were read, but they name no day of the calendar
+    NotADate,    // neither form gives a day, a month and a year
+};
+
+// A date as a statement line must hold it: ParseDate's forms, each of whose day, month and year are
+// in range for the calendar (a day of 0 or past the month's end, a month of 0 or above 12, are not
+// carried into the next month as the conversion would). Years below 100 are read as the conversion
+// reads them. Gives Date with `date` set to what ParseDate gives for the text; otherwise `date` is
+// left alone. A text of blanks alone holds no date and gives Date with 0, as ParseDate does.
+DateReading ReadDate(const char* text, DATE& date);

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "statements/StatementText.h"
 #include "support/StatusError.h"
-
-std::vector<LONG> ColumnIndexes;
 
 namespace {
 
@@ -17,7 +16,7 @@ constexpr char kSeparator = ',';
 constexpr LONG kFewestRecordFields = 7;
 
 // The optional columns are read only when all of them were found after the required ones.
-constexpr size_t kAllColumns = 20;
+constexpr size_t kAllColumns = CJKBTransactionFile::kAllColumns;
 
 // The columns the import reads, in the order their numbers are kept in ColumnIndexes.
 const char* const kRequiredHeadings[] = {"ACCOUNTNO", "UKSORTCDE",  "ENTRYDATE", "XACTTYPE",
@@ -37,79 +36,36 @@ constexpr LONG kAccountNumberLength = 8;
 constexpr LONG kShortestDate = 8;
 constexpr LONG kLongestUkSortCode = 6;
 
-// How many entries of ColumnIndexes a line's reading takes: all twenty when the optional columns
-// were all found, else the required ones.
-size_t ColumnsToTake() {
-    return ColumnIndexes.size() == kAllColumns ? kAllColumns : std::min(ColumnIndexes.size(), kRequiredCount);
-}
-
-// Takes the value of the k-th located column (0-based, in the order of ColumnIndexes) into the
-// record: `value` is the field as GetField gives it, zero-terminated after `length` characters
-// (the quotes not yet removed), in the line's own buffer, which is writable. A value that its rule
-// does not take leaves the member as Clear set it.
-void TakeValue(CTransactionRecord& record, size_t k, char* value, LONG length) {
-    const bool given = length > 0;
-    // StripQuotes, in place: the text between the quotes, ended where the closing quote stood.
+// The value of a located column with its enclosing quotes removed as StripQuotes removes them,
+// in place: the text between the quotes, ended where the closing quote stood (which
+// RestoreQuote puts back).
+struct StrippedValue {
+    StrippedValue(char* value, LONG length) : text(value), length(length) {
+        if (length > 0 && value[0] == '"' && value[length - 1] == '"') {
+            closing = value + length - 1;
+            *closing = '\0';
+            text += length >= 2 ? 1 : 0;
+            this->length = length >= 2 ? length - 2 : 0;
+        }
+    }
+    StrippedValue(const StrippedValue&) = delete;
+    StrippedValue& operator=(const StrippedValue&) = delete;
+    ~StrippedValue() {
+        if (closing != nullptr) {
+            *closing = '"';
+        }
+    }
+    char* text;
+    LONG length;
     char* closing = nullptr;
-    if (length > 0 && value[0] == '"' && value[length - 1] == '"') {
-        closing = value + length - 1;
-        *closing = '\0';
-        value += length >= 2 ? 1 : 0;
-        length = length >= 2 ? length - 2 : 0;
-    }
-    switch (k) {
-    case 0: // "ACCOUNTNO"
-        if (length > 0) {
-            record.SetAccountNoValue(value, length);
-        }
-        break;
-    case 1: // "UKSORTCDE"
-        if (length <= kLongestUkSortCode) {
-            record.SetUkSortCode(value);
-        }
-        break;
-    case 2: // "ENTRYDATE"
-    case 4: // "VAL_DATE"
-        if (length >= kShortestDate) {
-            DATE date = ParseDate(value);
-            if (k == 2) {
-                record.SetEntryDate(value, date);
-            } else {
-                record.SetValueDate(value, date);
-            }
-        }
-        break;
-    case 3: // "XACTTYPE"
-        if (length > 0) {
-            record.SetTransactionType(value);
-        }
-        break;
-    case 5: // "FIELDAMOUN"
-        if (given) {
-            record.SetAmount(ParseAmount(value));
-        }
-        break;
-    default: // "TEXTLINE1", then "ACCNAME" and "TEXTLINE2" to "TEXTLINE13"
-        if (given) {
-            if (k == 6) {
-                record.SetTextLine(1, value);
-            } else if (k == 7) {
-                record.SetAccountName(value);
-            } else {
-                record.SetTextLine(static_cast<LONG>(k - 6), value);
-            }
-        }
-        break;
-    }
-    if (closing != nullptr) {
-        *closing = '"';
-    }
-}
+};
 
 // One line split at its separators, as the reader takes its fields. The walk over the line gives
 // its separators as one mask per 64 characters; their offsets are taken from the masks only as far
 // as the fields read need them (a line of another account is left after its account number).
-struct LineFields {
+} // namespace
+
+struct CJKBTransactionFile::LineFields {
     static constexpr size_t kBlocks = (CJKBTransactionFile::kLineBufferSize + 63) / 64;
 
     explicit LineFields(char (&buffer)[CJKBTransactionFile::kLineBufferSize]) : text(buffer) {}
@@ -125,8 +81,11 @@ struct LineFields {
     LONG taken = 0;
     LONG ends[CJKBTransactionFile::kLineBufferSize];
 
+    // Whether the line ended inside quotes.
+    bool openQuote = false;
+
     // The line's field count, as CountFields (comma, flag starting false) gives it.
-    LONG FieldCount(bool openQuote) const { return separators + 1 - (openQuote ? 1 : 0); }
+    LONG FieldCount() const { return separators + 1 - (openQuote ? 1 : 0); }
 
     // Field `column` (from 1) as GetField gives it: its start and length, cut to the field buffer;
     // false when no separator ends it (the line's last field, or one past it).
@@ -145,6 +104,10 @@ struct LineFields {
     }
 };
 
+namespace {
+
+using LineFields = CJKBTransactionFile::LineFields;
+
 // Hands the field of `column` to `take` zero-terminated in place (the byte after it is put back
 // afterwards); false when the line has no such field.
 template <class Take> bool WithField(LineFields& line, LONG column, Take take) {
@@ -160,26 +123,14 @@ template <class Take> bool WithField(LineFields& line, LONG column, Take take) {
     return true;
 }
 
-// Reads the next line of `stream` as the reader reads its lines, and finds its fields; a line with
-// fewer than seven fields (a blank line and the end of the file among them) fails the read.
-void ReadSplitLine(std::ifstream& stream, LineFields& line) {
-    line.text[0] = '\0';
-    // At most kLineBufferSize - 2 characters; a longer line leaves the stream failed, so every
-    // later line reads as empty.
-    stream.getline(line.text, CJKBTransactionFile::kLineBufferSize - 1);
-    // The line is its characters up to its first zero byte, as the zero-terminated text reads. The
-    // characters getline took (a line's delimiter among them, which it stored as the zero byte) are
-    // all it wrote; the walk looks at those alone and stops at the first zero byte among them.
-    const std::streamsize taken =
-        std::clamp<std::streamsize>(stream.gcount(), 0, CJKBTransactionFile::kLineBufferSize - 1);
-    bool openQuote = false;
-    line.separators = FindSeparatorBlocks(line.text, static_cast<size_t>(taken), kSeparator, line.blocks,
-                                          line.blockCount, openQuote);
-    line.nextBlock = 0;
-    line.taken = 0;
-    if (line.FieldCount(openQuote) < kFewestRecordFields) {
-        throw CTransactionRecord::ReadTooFewFields;
+// Whether the `count` characters at `text` are nothing but blanks and carriage returns.
+bool IsBlank(const char* text, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (text[i] != ' ' && text[i] != '\t' && text[i] != '\r') {
+            return false;
+        }
     }
+    return true;
 }
 
 // The first `count` characters of `text` are exactly `expected`.
@@ -205,6 +156,19 @@ void LetMemoryFailuresThrough() {
     }
 }
 
+// The system's error code for a file that the stream could not open for reading: the stream does
+// not keep it, so the file is opened once more, as the system opens it, to learn it.
+DWORD OpenFailure(const char* path) {
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return GetLastError();
+    }
+    // Open now, after all: whatever kept the stream from it has passed.
+    CloseHandle(file);
+    return ERROR_ACCESS_DENIED;
+}
+
 } // namespace
 
 CJKBTransactionFile::CJKBTransactionFile(const char* path, std::ios_base::openmode mode) {
@@ -226,6 +190,7 @@ void CJKBTransactionFile::OpenAndReadHeader(const char* path, std::ios_base::ope
         }
         m_stream.open(path, mode);
         if (!m_stream.is_open()) {
+            m_openError = OpenFailure(path);
             return;
         }
         char line[kLineBufferSize] = {};
@@ -243,9 +208,22 @@ void CJKBTransactionFile::OpenAndReadHeader(const char* path, std::ios_base::ope
 }
 
 void CJKBTransactionFile::ReadLine(char (&line)[kLineBufferSize]) {
-    // Reading stops after kLineBufferSize - 2 characters; a longer line leaves the stream failed, so
-    // every later line reads as empty.
+    // Reading stops after kLineBufferSize - 2 characters; the rest of a longer header is passed over,
+    // so that the first record is read from the second line.
     m_stream.getline(line, kLineBufferSize - 1);
+    if (m_stream.fail() && !m_stream.eof() && m_stream.gcount() > 0) {
+        m_stream.clear();
+        m_stream.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+}
+
+std::vector<LONG> CJKBTransactionFile::GetColumnIndexes() const {
+    return std::vector<LONG>(m_columns, m_columns + m_columnCount);
+}
+
+size_t CJKBTransactionFile::ColumnsToTake() const {
+    // All twenty when the optional columns were all found, else the required ones.
+    return m_columnCount == kAllColumns ? kAllColumns : std::min(m_columnCount, kRequiredCount);
 }
 
 bool CJKBTransactionFile::LocateColumns(const char* const* headings, size_t count) {
@@ -263,7 +241,9 @@ bool CJKBTransactionFile::LocateColumns(const char* const* headings, size_t coun
         if (inQuotes) {
             ++column;
         }
-        ColumnIndexes.push_back(column);
+        if (m_columnCount < kAllColumns) {
+            m_columns[m_columnCount++] = column;
+        }
         ++found;
     }
     return found == count;
@@ -273,7 +253,7 @@ bool CJKBTransactionFile::LocateRequiredColumns() {
     if (m_fieldCount < kStatementColumns) {
         return false;
     }
-    ColumnIndexes.clear();
+    m_columnCount = 0;
     return LocateColumns(kRequiredHeadings, kRequiredCount);
 }
 
@@ -284,10 +264,104 @@ bool CJKBTransactionFile::LocateOptionalColumns() {
     return LocateColumns(kOptionalHeadings, kOptionalCount);
 }
 
+const char* CJKBTransactionFile::MissingRequiredHeading(const CString& header) {
+    for (const char* heading : kRequiredHeadings) {
+        if (header.Find(heading) < 0) {
+            return heading;
+        }
+    }
+    return nullptr;
+}
+
+LineRead CJKBTransactionFile::Unreadable(LineProblem::Kind kind, const char* value, LONG length) {
+    m_problem.kind = kind;
+    if (value != nullptr) {
+        char copy[kFieldBufferSize];
+        const size_t count = static_cast<size_t>(std::clamp<LONG>(length, 0, kFieldBufferSize - 1));
+        std::memcpy(copy, value, count);
+        copy[count] = '\0';
+        m_problem.value = copy;
+    } else {
+        m_problem.value = CString();
+    }
+    m_lastRead = LineRead::Unreadable;
+    return m_lastRead;
+}
+
+bool CJKBTransactionFile::ReadSplitLine(LineFields& line) {
+    line.text[0] = '\0';
+    // At most kLineBufferSize - 2 characters; getline then stops with the stream failed, and the
+    // rest of the line is passed over so that the next read starts at the next line.
+    m_stream.getline(line.text, kLineBufferSize - 1);
+    // The characters getline took, its delimiter among them (stored as the zero byte).
+    const std::streamsize taken = std::clamp<std::streamsize>(m_stream.gcount(), 0, kLineBufferSize - 1);
+    if (taken == 0 && m_stream.eof()) {
+        m_lastRead = LineRead::End;
+        return false;
+    }
+    ++m_lineNumber;
+    if (m_stream.fail()) {
+        m_stream.clear();
+        m_stream.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+        Unreadable(LineProblem::TooLong);
+        return false;
+    }
+    // A line that getline ended at its delimiter holds one character less than it took.
+    const size_t length = static_cast<size_t>(taken) - (m_stream.eof() ? 0 : 1);
+    if (IsBlank(line.text, length)) {
+        m_lastRead = LineRead::Blank;
+        return false;
+    }
+    // The line is its characters up to its first zero byte, as the zero-terminated text reads. The
+    // characters getline took are all it wrote; the walk looks at those alone and stops at the first
+    // zero byte among them.
+    line.openQuote = false;
+    line.separators = FindSeparatorBlocks(line.text, static_cast<size_t>(taken), kSeparator, line.blocks,
+                                          line.blockCount, line.openQuote);
+    line.nextBlock = 0;
+    line.taken = 0;
+    if (line.FieldCount() < kFewestRecordFields) {
+        Unreadable(line.openQuote ? LineProblem::OpenQuote : LineProblem::TooFewFields);
+        return false;
+    }
+    return true;
+}
+
+bool CJKBTransactionFile::TakeDate(DateMemo& memo, char* value, LONG length, DATE& date) {
+    if (length != memo.length || std::memcmp(value, memo.text, static_cast<size_t>(length)) != 0) {
+        const char kept = value[length];
+        value[length] = '\0';
+        DATE read = 0;
+        const DateReading reading = ReadDate(value, read);
+        value[length] = kept;
+        memo.isDate = reading == DateReading::Date;
+        memo.problem = reading == DateReading::NoSuchDate ? LineProblem::NoSuchDate : LineProblem::NotADate;
+        memo.date = read;
+        memo.length = length <= DateMemo::kLongest ? length : -1;
+        if (memo.length > 0) {
+            std::memcpy(memo.text, value, static_cast<size_t>(length));
+        }
+        if (!memo.isDate) {
+            Unreadable(memo.problem, value, length);
+            return false;
+        }
+        date = read;
+        return true;
+    }
+    if (!memo.isDate) {
+        Unreadable(memo.problem, value, length);
+        return false;
+    }
+    date = memo.date;
+    return true;
+}
+
 bool CJKBTransactionFile::ReadRecord(CTransactionRecord& record) {
     try {
+        m_problem.kind = LineProblem::None;
         if (!m_stream.is_open()) {
             OutputDebugStringA("File Stream is NOT open");
+            m_lastRead = LineRead::End;
             throw CTransactionRecord::ReadFileNotOpen;
         }
         ReadFields(record);
@@ -296,52 +370,116 @@ bool CJKBTransactionFile::ReadRecord(CTransactionRecord& record) {
         LetMemoryFailuresThrough();
         return false;
     }
-    return true;
+    return m_lastRead == LineRead::Read;
 }
 
 void CJKBTransactionFile::ReadFields(CTransactionRecord& record) {
     record.Clear();
     char text[kLineBufferSize];
     LineFields line(text);
-    ReadSplitLine(m_stream, line);
+    if (!ReadSplitLine(line)) {
+        throw CTransactionRecord::ReadTooFewFields;
+    }
     const size_t columns = ColumnsToTake();
     for (size_t k = 0; k < columns; ++k) {
-        if (!WithField(line, ColumnIndexes[k],
-                       [&](char* value, LONG length) { TakeValue(record, k, value, length); })) {
+        if (m_columns[k] < 1 || m_columns[k] > line.separators) {
+            Unreadable(line.openQuote ? LineProblem::OpenQuote : LineProblem::TooFewFields);
             throw CTransactionRecord::ReadTooFewFields;
         }
     }
+    m_lastRead = LineRead::Read;
+    for (size_t k = 0; k < columns && m_lastRead == LineRead::Read; ++k) {
+        WithField(line, m_columns[k], [&](char* field, LONG fieldLength) {
+            const bool given = fieldLength > 0;
+            StrippedValue value(field, fieldLength);
+            switch (k) {
+            case 0: // "ACCOUNTNO"
+                if (value.length > 0) {
+                    record.SetAccountNoValue(value.text, value.length);
+                }
+                break;
+            case 1: // "UKSORTCDE"
+                if (value.length <= kLongestUkSortCode) {
+                    record.SetUkSortCode(value.text);
+                }
+                break;
+            case 2: // "ENTRYDATE"
+            case 4: // "VAL_DATE"
+                if (value.length >= kShortestDate) {
+                    DATE date = 0;
+                    if (TakeDate(k == 2 ? m_lastEntryDate : m_lastValueDate, value.text, value.length, date)) {
+                        if (k == 2) {
+                            record.SetEntryDate(value.text, date);
+                        } else {
+                            record.SetValueDate(value.text, date);
+                        }
+                    }
+                }
+                break;
+            case 3: // "XACTTYPE"
+                if (value.length > 0) {
+                    record.SetTransactionType(value.text);
+                }
+                break;
+            case 5: // "FIELDAMOUN"
+                if (given) {
+                    double amount = 0;
+                    if (ReadAmount(value.text, static_cast<size_t>(value.length), amount)) {
+                        record.SetAmount(amount);
+                    } else {
+                        Unreadable(LineProblem::BadAmount, value.text, value.length);
+                    }
+                }
+                break;
+            default: // "TEXTLINE1", then "ACCNAME" and "TEXTLINE2" to "TEXTLINE13"
+                if (given) {
+                    if (k == 6) {
+                        record.SetTextLine(1, value.text);
+                    } else if (k == 7) {
+                        record.SetAccountName(value.text);
+                    } else {
+                        record.SetTextLine(static_cast<LONG>(k - 6), value.text);
+                    }
+                }
+                break;
+            }
+        });
+    }
+    if (m_lastRead != LineRead::Read) {
+        throw CTransactionRecord::ReadTooFewFields;
+    }
 }
 
-bool CJKBTransactionFile::ReadPostingOfAccount(const CString& sortCode, const CString& accountNumber,
-                                               LinePosting& posting, bool& ofAccount) {
-    ofAccount = false;
+LineRead CJKBTransactionFile::ReadPostingOfAccount(const CString& sortCode, const CString& accountNumber,
+                                                   LinePosting& posting) {
     try {
+        m_problem.kind = LineProblem::None;
         if (!m_stream.is_open()) {
             OutputDebugStringA("File Stream is NOT open");
+            m_lastRead = LineRead::End;
             throw CTransactionRecord::ReadFileNotOpen;
         }
         LineFields line(posting.line);
-        ReadSplitLine(m_stream, line);
+        if (!ReadSplitLine(line)) {
+            throw CTransactionRecord::ReadTooFewFields;
+        }
         const size_t columns = ColumnsToTake();
         // Every column read must end at a separator of the line; checked in one pass without an
         // early end, which the compiler does several columns at a time.
         bool missing = false;
-        const LONG* column = ColumnIndexes.data();
+        const LONG* column = m_columns;
         for (size_t k = 0; k < columns; ++k) {
             missing |= (column[k] < 1) | (column[k] > line.separators);
         }
-        if (missing) {
-            throw CTransactionRecord::ReadTooFewFields;
-        }
-        // The values as TakeValue would leave them in a cleared record.
+        const LineProblem::Kind missingKind = line.openQuote ? LineProblem::OpenQuote : LineProblem::TooFewFields;
+        // The values as a cleared record would take them.
         auto valueOf = [&](size_t k, char*& value, LONG& length) {
             value = nullptr;
             length = 0;
             if (k >= columns) {
                 return false;
             }
-            line.Field(ColumnIndexes[k], value, length);
+            line.Field(m_columns[k], value, length);
             return true;
         };
         auto stripped = [](char*& value, LONG& length) {
@@ -351,51 +489,59 @@ bool CJKBTransactionFile::ReadPostingOfAccount(const CString& sortCode, const CS
             }
         };
         // "ACCOUNTNO": its first six characters are the sort code, the next eight the account
-        // number; both empty when the value is empty or not read.
+        // number; both empty when the value is empty. A line without it cannot be told to be of
+        // another account.
         char* value = nullptr;
         LONG length = 0;
+        if (columns == 0 || m_columns[0] < 1 || m_columns[0] > line.separators) {
+            Unreadable(missingKind);
+            throw CTransactionRecord::ReadTooFewFields;
+        }
         valueOf(0, value, length);
         stripped(value, length);
         const LONG sortCodeLength = std::min<LONG>(length, kSortCodeLength);
         const LONG numberLength = std::min<LONG>(length - sortCodeLength, kAccountNumberLength);
         if (!SameText(value, sortCodeLength, sortCode) ||
             !SameText(value + sortCodeLength, numberLength, accountNumber)) {
-            return true;
+            m_lastRead = LineRead::OtherAccount;
+            return m_lastRead;
         }
-        // What a cleared record holds; "VAL_DATE" and "FIELDAMOUN" are then read zero-terminated
-        // in place, the byte after them put back afterwards.
+        if (missing) {
+            Unreadable(missingKind);
+            throw CTransactionRecord::ReadTooFewFields;
+        }
+        // What a cleared record holds; the dates and "FIELDAMOUN" are then read zero-terminated in
+        // place, the byte after them put back afterwards.
         LinePosting& taken = posting;
         taken.amount = 0;
         taken.valueDate = 0;
         for (std::string_view& text : taken.textLines) {
             text = {};
         }
+        // "ENTRYDATE" reaches no host, but a line whose date is no date is not imported.
+        DATE entryDate = 0;
+        if (valueOf(2, value, length)) {
+            stripped(value, length);
+            if (length >= kShortestDate && !TakeDate(m_lastEntryDate, value, length, entryDate)) {
+                throw CTransactionRecord::ReadTooFewFields;
+            }
+        }
         if (valueOf(4, value, length)) {
             stripped(value, length);
-            if (length >= kShortestDate) {
-                DateMemo& last = m_lastDate;
-                if (length == last.length &&
-                    std::memcmp(value, last.text, static_cast<size_t>(length)) == 0) {
-                    taken.valueDate = last.date;
-                } else {
-                    const char kept = value[length];
-                    value[length] = '\0';
-                    taken.valueDate = ParseDate(value);
-                    value[length] = kept;
-                    last.length = length <= DateMemo::kLongest ? length : -1;
-                    if (last.length > 0) {
-                        std::memcpy(last.text, value, static_cast<size_t>(length));
-                        last.date = taken.valueDate;
-                    }
-                }
+            if (length >= kShortestDate && !TakeDate(m_lastValueDate, value, length, taken.valueDate)) {
+                throw CTransactionRecord::ReadTooFewFields;
             }
         }
         if (valueOf(5, value, length) && length > 0) {
             stripped(value, length);
             const char kept = value[length];
             value[length] = '\0';
-            taken.amount = ParseAmount(value);
+            const bool isAmount = ReadAmount(value, static_cast<size_t>(length), taken.amount);
             value[length] = kept;
+            if (!isAmount) {
+                Unreadable(LineProblem::BadAmount, value, length);
+                throw CTransactionRecord::ReadTooFewFields;
+            }
         }
         for (size_t k = 6; k < kAllColumns; ++k) {
             if (k == 7 || !valueOf(k, value, length) || length == 0) {
@@ -404,12 +550,13 @@ bool CJKBTransactionFile::ReadPostingOfAccount(const CString& sortCode, const CS
             stripped(value, length);
             taken.textLines[k == 6 ? 0 : k - 7] = std::string_view(value, static_cast<size_t>(length));
         }
-        ofAccount = true;
+        m_lastRead = LineRead::Read;
     } catch (...) {
         OutputDebugStringA("Failed to read the Balance record\n");
-        ofAccount = false;
         LetMemoryFailuresThrough();
-        return false;
+        if (m_lastRead == LineRead::Read || m_lastRead == LineRead::OtherAccount) {
+            m_lastRead = LineRead::Unreadable; // a failure raised by the text operations
+        }
     }
-    return true;
+    return m_lastRead;
 }

@@ -4,11 +4,13 @@
 // must have at least 56 fields; every further line is one transaction with its fields in the
 // header's order. The reader opens the file and reads the header at construction, locates the
 // columns the import needs by heading, and then reads one line per ReadRecord into a
-// CTransactionRecord until a read fails. The file is closed when the reader is destroyed.
+// CTransactionRecord until the end of the file. A line that cannot be read is one line: the next
+// read goes on with the line after it, and LastRead and Problem say what was wrong with it. The
+// file is closed when the reader is destroyed.
 //
 // Limits that belong to the file format: a line is read into a buffer of 2049 bytes, of which at most
-// 2047 characters are taken (a longer line is cut there and every later read fails); a field is cut
-// to 511 characters. Diagnostics go to the debugger output channel only.
+// 2047 characters are taken (a longer line is read to its end and is one line that cannot be read);
+// a field is cut to 511 characters. Diagnostics go to the debugger output channel only.
 #pragma once
 
 #include <windows.h>
@@ -21,12 +23,30 @@
 #include "statements/TransactionRecord.h"
 #include "support/CString.h"
 
-// The column numbers (1 = first field) that the last LocateRequiredColumns and
-// LocateOptionalColumns found: the seven required columns ("ACCOUNTNO", "UKSORTCDE", "ENTRYDATE",
-// "XACTTYPE", "VAL_DATE", "FIELDAMOUN", "TEXTLINE1") and then the thirteen optional ones ("ACCNAME",
-// "TEXTLINE2" to "TEXTLINE13"). One list for the whole process, shared by every reader and
-// unguarded: one import runs at a time, on the host's user-interface thread.
-extern std::vector<LONG> ColumnIndexes;
+// What one read of a line found.
+enum class LineRead {
+    End,          // no line was left
+    Blank,        // a line of nothing but blanks and carriage returns: no record, nothing wrong
+    OtherAccount, // ReadPostingOfAccount: a line of another account, which is not looked at further
+    Unreadable,   // a line that cannot be read: Problem says why
+    Read,         // the line was read
+};
+
+// Why a line could not be read, and the value at fault where there is one.
+struct LineProblem {
+    enum Kind {
+        None,
+        TooFewFields, // fewer than seven fields, or a located column missing from the line
+        OpenQuote,    // a located column missing because a double quote left the rest in one field
+        TooLong,      // longer than the line buffer takes
+        BadAmount,    // a "FIELDAMOUN" value that is not a number
+        NoSuchDate,   // an "ENTRYDATE" or "VAL_DATE" value naming no day of the calendar
+        NotADate,     // an "ENTRYDATE" or "VAL_DATE" value that is no date
+    };
+    Kind kind = None;
+    // The value at fault (quotes removed) for BadAmount, NoSuchDate and NotADate.
+    CString value;
+};
 
 class CJKBTransactionFile {
 public:
@@ -34,6 +54,8 @@ public:
     static constexpr LONG kStatementColumns = 56;
     // A line is read into this many bytes: at most kLineBufferSize - 2 characters of it are taken.
     static constexpr int kLineBufferSize = 2049;
+    // The columns the import reads: seven required, then thirteen optional.
+    static constexpr size_t kAllColumns = 20;
 
     // Nothing open, an empty header, field count 0.
     CJKBTransactionFile() = default;
@@ -46,27 +68,47 @@ public:
     CJKBTransactionFile& operator=(const CJKBTransactionFile&) = delete;
     virtual ~CJKBTransactionFile() = default;
 
+    // Whether the file was opened, and when it was not, the system's error code of the failure.
+    bool IsOpen() const { return m_stream.is_open(); }
+    DWORD OpenError() const { return m_openError; }
+
     // The number of fields of the header line.
     LONG GetFieldCount() const { return m_fieldCount; }
     // The header line as read.
     const CString& GetHeader() const { return m_header; }
 
-    // Empties ColumnIndexes and fills it with the columns of the seven required headings, each
-    // found at its first occurrence in the header as a case-sensitive substring (so FIELDAMOUNT is
-    // found for "FIELDAMOUN", and "TEXTLINE1" ahead of TEXTLINE10). Gives false when the header has
-    // fewer than 56 fields or lacks one of them.
+    // The reader's own column numbers (1 = first field), in the order they were located: the seven
+    // required columns ("ACCOUNTNO", "UKSORTCDE", "ENTRYDATE", "XACTTYPE", "VAL_DATE", "FIELDAMOUN",
+    // "TEXTLINE1") and then the optional ones found ("ACCNAME", "TEXTLINE2" to "TEXTLINE13"). Each
+    // reader keeps its own, so that two imports at once read each its own file's columns.
+    std::vector<LONG> GetColumnIndexes() const;
+
+    // Empties the reader's column list and fills it with the columns of the seven required
+    // headings, each found at its first occurrence in the header as a case-sensitive substring (so
+    // FIELDAMOUNT is found for "FIELDAMOUN", and "TEXTLINE1" ahead of TEXTLINE10). Gives false when
+    // the header has fewer than 56 fields or lacks one of them.
     bool LocateRequiredColumns();
     // Appends the columns of the thirteen optional headings that the header holds; gives true when it
-    // holds them all. The optional columns are read only when ColumnIndexes then holds twenty.
+    // holds them all. The optional columns are read only when the list then holds twenty.
     bool LocateOptionalColumns();
+    // The first of the seven required headings that `header` lacks, or null when it has them all.
+    static const char* MissingRequiredHeading(const CString& header);
 
-    // Reads the next line into `record` (cleared first). Gives false, with a message on the debugger
-    // output channel, when the file is not open, when the line has fewer than seven fields (a blank
-    // line and the end of the file among them), or when a located column is missing from it (the
-    // line's last field counts as missing). The record may then hold part of the line. Memory
-    // running out is no line that cannot be read: after the message, its failure leaves ReadRecord
-    // (and ReadPostingOfAccount).
+    // Reads the next line into `record` (cleared first); gives true when LastRead is then Read.
+    // Gives false, with a message on the debugger output channel, when the file is not open or has
+    // no line left (End), when the line is blank, or when it cannot be read (Unreadable): fewer than
+    // seven fields, a located column missing (the line's last field counts as missing), a line
+    // longer than the buffer (read to its end, so the next read takes the next line), an amount that
+    // is not a number or a date that is no day of the calendar. The record may then hold part of the
+    // line. Memory running out is no line that cannot be read: after the message, its failure leaves
+    // ReadRecord (and ReadPostingOfAccount).
     bool ReadRecord(CTransactionRecord& record);
+
+    // What the last read found, why its line could not be read, and the line's number in the file
+    // (the header is line 1; blank and unreadable lines count).
+    LineRead LastRead() const { return m_lastRead; }
+    const LineProblem& Problem() const { return m_problem; }
+    LONG LineNumber() const { return m_lineNumber; }
 
     // What the import posts from one line of the host's account, taken straight from the line:
     // the values PostTransaction would pass for the record ReadRecord reads from it. The texts lie
@@ -85,29 +127,54 @@ public:
         char line[kLineBufferSize];
     };
 
-    // Reads the next line for the import of one account's lines: the same lines fail as with
-    // ReadRecord, with the same messages. When the line's "ACCOUNTNO" value gives the sort code
+    // Reads the next line for the import of one account's lines, and gives what it found (also
+    // left in LastRead). A line whose "ACCOUNTNO" value is read and does not give the sort code
     // `sortCode` and the account number `accountNumber` (what MatchesAccount compares, byte for
-    // byte), `posting` is filled from it and `ofAccount` is true; for any other line `ofAccount` is
-    // false and `posting` holds nothing to be used.
-    bool ReadPostingOfAccount(const CString& sortCode, const CString& accountNumber, LinePosting& posting,
-                              bool& ofAccount);
+    // byte) is OtherAccount, whatever else is wrong with it. A line of the account is Read, with
+    // `posting` filled from it, or Unreadable for the same faults as with ReadRecord; so is a line
+    // whose "ACCOUNTNO" value cannot be read (too few fields, too long). `posting` holds nothing to
+    // be used after any other result.
+    LineRead ReadPostingOfAccount(const CString& sortCode, const CString& accountNumber, LinePosting& posting);
+
+    // One line as the reader splits it (TransactionFile.cpp).
+    struct LineFields;
 
 private:
+    struct DateMemo;
+
     void OpenAndReadHeader(const char* path, std::ios_base::openmode mode);
     void ReadLine(char (&line)[kLineBufferSize]);
     bool LocateColumns(const char* const* headings, size_t count);
+    // Reads the next line into `line` and finds its separators: false, with LastRead set, for the
+    // end of the file, a blank line, a line too long or with fewer than seven fields.
+    bool ReadSplitLine(LineFields& line);
     void ReadFields(CTransactionRecord& record);
+    // The date of an "ENTRYDATE" or "VAL_DATE" value, through the memo; false with the problem
+    // set when it is no date.
+    bool TakeDate(DateMemo& memo, char* value, LONG length, DATE& date);
+    LineRead Unreadable(LineProblem::Kind kind, const char* value = nullptr, LONG length = 0);
+    size_t ColumnsToTake() const;
 
     CString m_header;
     std::ifstream m_stream;
     LONG m_fieldCount = 0;
-    // The last value date that ReadPostingOfAccount parsed, text and result: the lines of one
-    // statement mostly share their dates, and ParseDate depends on its text alone.
+    DWORD m_openError = ERROR_SUCCESS;
+    // The columns this reader located, in the order of the list above.
+    LONG m_columns[kAllColumns] = {};
+    size_t m_columnCount = 0;
+    LONG m_lineNumber = 1;
+    LineRead m_lastRead = LineRead::End;
+    LineProblem m_problem;
+    // The last date of each date column that was read, text and result: the lines of one statement
+    // mostly share their dates, and ReadDate depends on its text alone.
     struct DateMemo {
         static constexpr LONG kLongest = 31;
         char text[kLongest];
         LONG length = -1;
+        bool isDate = false;
+        LineProblem::Kind problem = LineProblem::None;
         DATE date = 0;
-    } m_lastDate;
+    };
+    DateMemo m_lastEntryDate;
+    DateMemo m_lastValueDate;
 };

@@ -348,13 +348,11 @@ public:
         host_ = NewHost(TestFolder("filecheck"));
         path_ = host_->StatementFilePath();
         std::snprintf(description_, sizeof description_, "unchanged");
-        ColumnIndexes = {4, 5, 6};
     }
     void Run() override { result_ = CheckStatementFile(description_, path_.c_str()); }
     void Verify(Refusal) override {
         EXPECT_TRUE(result_ == 0 || result_ == 1) << result_;
         EXPECT_STREQ(result_ == 1 ? "DORVNet Statement" : "unchanged", description_);
-        EXPECT_EQ((std::vector<LONG>{4, 5, 6}), ColumnIndexes);
         EXPECT_TRUE(reliabilitytest::OpenFilesUnder(host_->Folder()).empty());
     }
     void Finish() override {

@@ -158,7 +158,7 @@ protected:
         for (size_t n = 0; n < lines; ++n) {
             const size_t kind = corpus.Pick(60);
             if (kind == 0) {
-                text.push_back(""); // a blank line ends the reading
+                text.push_back(""); // a blank line, passed over
                 continue;
             }
             if (kind == 1) {
@@ -172,10 +172,11 @@ protected:
             values["UKSORTCDE"] = corpus.Value("401234");
             values["ENTRYDATE"] = corpus.Value("31/05/2010");
             values["XACTTYPE"] = corpus.Value("CHQ");
-            const char* dates[] = {"2010-05-31",     "31/05/2010", "1/5/10",
-                                   "\"31/05/2010\"", "0/0/0",      "2010-13-40"};
+            const char* dates[] = {"2010-05-31", "31/05/2010", "1/5/10",     "\"31/05/2010\"", "0/0/0",
+                                   "2010-13-40", "31/02/2020", "00/00/0000", "a/b/c/d/e"};
             values["VAL_DATE"] = dates[corpus.Pick(std::size(dates))];
-            const char* amounts[] = {"-12.50", "\"1,234.56\"", "7.5", "", "\"\"", "0.000005", "1e3", "abc"};
+            const char* amounts[] = {"-12.50", "\"1,234.56\"", "7.5",  "",    "\"\"", "0.000005",
+                                     "1e3",    "abc",          "1e309", "\"-\"", "1,23", " 12 "};
             values["FIELDAMOUN"] = amounts[corpus.Pick(std::size(amounts))];
             values["ACCNAME"] = corpus.Value("Smith, J");
             for (int line = 1; line <= 13; ++line) {
@@ -184,7 +185,7 @@ protected:
             }
             std::string line = statementtest::LayoutLine(values);
             if (kind == 2)
-                line += std::string(2100, 'Z'); // cut at 2047 characters; later reads fail
+                line += std::string(2100, 'Z'); // longer than 2047 characters: not read
             if (kind == 3)
                 line += "\r";
             text.push_back(line);
@@ -193,7 +194,7 @@ protected:
     }
 
     // The target's log after posting `path`'s lines of the account 401234 / 12345678, one way or the
-    // other; `reads` counts the lines read before the first that failed.
+    // other; `reads` counts the lines posted.
     std::vector<std::string> Post(const std::string& path, bool fast, size_t& reads) {
         auto log = std::make_shared<hoststub::CallLog>();
         auto* target = new hoststub::BankStatementStub(log);
@@ -207,18 +208,24 @@ protected:
             LONG sequence = 1;
             if (fast) {
                 CJKBTransactionFile::LinePosting posting;
-                bool ofAccount = false;
-                while (reader.ReadPostingOfAccount(sortCode, accountNumber, posting, ofAccount)) {
-                    ++reads;
-                    if (ofAccount)
+                for (LineRead read; (read = reader.ReadPostingOfAccount(sortCode, accountNumber, posting)) !=
+                                    LineRead::End;) {
+                    if (read == LineRead::Read) {
+                        ++reads;
                         PostLine(target, posting, sequence++);
+                    }
                 }
             } else {
                 CTransactionRecord record;
-                while (reader.ReadRecord(record)) {
-                    ++reads;
-                    if (MatchesAccount(record, sortCode, accountNumber))
-                        PostTransaction(target, record, sequence++);
+                for (;;) {
+                    if (reader.ReadRecord(record)) {
+                        if (MatchesAccount(record, sortCode, accountNumber)) {
+                            ++reads;
+                            PostTransaction(target, record, sequence++);
+                        }
+                    } else if (reader.LastRead() == LineRead::End) {
+                        break;
+                    }
                 }
             }
         }

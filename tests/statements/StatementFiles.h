@@ -73,9 +73,10 @@ public:
         }
     }
 
-    // Writes `content` byte for byte and gives the file's path.
-    std::string Write(const std::string& content) {
-        std::filesystem::path path = std::filesystem::temp_directory_path() / NextName();
+    // Writes `content` byte for byte and gives the file's path; `tag` goes into the file's name (files
+    // of one test written on two threads need one each).
+    std::string Write(const std::string& content, const std::string& tag = "") {
+        std::filesystem::path path = std::filesystem::temp_directory_path() / NextName(tag);
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out << content;
         out.close();
@@ -93,7 +94,7 @@ public:
     }
 
 private:
-    std::string NextName() {
+    std::string NextName(const std::string& tag = "") {
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = "dorvnet-statement-";
         if (test)
@@ -104,7 +105,7 @@ private:
             if (!plain)
                 ch = '_';
         }
-        return name + "-" + std::to_string(++count_) + ".csv";
+        return name + tag + "-" + std::to_string(++count_) + ".csv";
     }
 
     std::vector<std::filesystem::path> written_;

@@ -2,6 +2,7 @@
 // from string literals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,20 +26,23 @@ const std::vector<LONG> kLayoutRequiredColumns(kLayoutColumns.begin(), kLayoutCo
 
 class TransactionFileTest : public ::testing::Test {
 protected:
-    void SetUp() override { ColumnIndexes.clear(); }
-
     std::string Write(const std::string& text) { return files_.Write(text); }
 
-    // Records read from `text` (header first) after locating the columns, up to the first failed
-    // read.
-    std::vector<CTransactionRecord> ReadAll(const std::string& text) {
+    // Records read from `text` (header first) after locating the columns, to the end of the file.
+    std::vector<CTransactionRecord> ReadAll(const std::string& text, std::vector<LONG>* columns = nullptr) {
         CJKBTransactionFile reader(Write(text).c_str(), std::ios::in | std::ios::binary);
         EXPECT_TRUE(reader.LocateRequiredColumns());
         reader.LocateOptionalColumns();
+        if (columns)
+            *columns = reader.GetColumnIndexes();
         std::vector<CTransactionRecord> records;
         CTransactionRecord record;
-        while (reader.ReadRecord(record))
-            records.push_back(record);
+        for (;;) {
+            if (reader.ReadRecord(record))
+                records.push_back(record);
+            else if (reader.LastRead() == LineRead::End)
+                break;
+        }
         return records;
     }
 
@@ -120,13 +124,12 @@ TEST_F(TransactionFileTest, LocatesColumnsByHeading) {
         {"quoted headings", quoted, true, true, kLayoutColumns},
     };
     for (const Case& c : cases) {
-        ColumnIndexes.clear();
         CJKBTransactionFile reader(Write(FileText({statementtest::JoinFields(c.headings)})).c_str(),
                                    std::ios::in | std::ios::binary);
         EXPECT_EQ(static_cast<LONG>(c.headings.size()), reader.GetFieldCount()) << c.what;
         EXPECT_EQ(c.required, reader.LocateRequiredColumns()) << c.what;
         EXPECT_EQ(c.optional, reader.LocateOptionalColumns()) << c.what;
-        EXPECT_EQ(c.columns, ColumnIndexes) << c.what;
+        EXPECT_EQ(c.columns, reader.GetColumnIndexes()) << c.what;
     }
 }
 
@@ -135,18 +138,39 @@ TEST_F(TransactionFileTest, LocatingRequiredColumnsStartsTheListAfresh) {
     ASSERT_TRUE(reader.LocateRequiredColumns());
     ASSERT_TRUE(reader.LocateOptionalColumns());
     ASSERT_TRUE(reader.LocateRequiredColumns());
-    EXPECT_EQ(kLayoutRequiredColumns, ColumnIndexes);
+    EXPECT_EQ(kLayoutRequiredColumns, reader.GetColumnIndexes());
+}
+
+// Each reader keeps its own columns: a second reader on another layout changes nothing of the first.
+TEST_F(TransactionFileTest, EachReaderKeepsItsOwnColumns) {
+    std::vector<std::string> moved = LayoutHeadings();
+    std::rotate(moved.begin(), moved.begin() + 10, moved.end());
+    CJKBTransactionFile first(Write(FileText({LayoutHeader(), LayoutLine({{"TEXTLINE1", "first"}})})).c_str(),
+                              std::ios::in | std::ios::binary);
+    ASSERT_TRUE(first.LocateRequiredColumns());
+    CJKBTransactionFile second(
+        Write(FileText({statementtest::JoinFields(moved), LineFor(moved, {{"TEXTLINE1", "second"}})})).c_str(),
+        std::ios::in | std::ios::binary);
+    ASSERT_TRUE(second.LocateRequiredColumns());
+    ASSERT_NE(first.GetColumnIndexes(), second.GetColumnIndexes());
+    EXPECT_EQ(kLayoutRequiredColumns, first.GetColumnIndexes());
+    CTransactionRecord record;
+    ASSERT_TRUE(first.ReadRecord(record));
+    EXPECT_STREQ("first", record.GetTextLine(1));
+    ASSERT_TRUE(second.ReadRecord(record));
+    EXPECT_STREQ("second", record.GetTextLine(1));
 }
 
 TEST_F(TransactionFileTest, AFileThatIsNotThereHasNoHeader) {
-    ColumnIndexes = {1, 2, 3};
     statementtest::ClearDebugOutput();
     CJKBTransactionFile reader(files_.Missing().c_str(), std::ios::in | std::ios::binary);
+    EXPECT_FALSE(reader.IsOpen());
+    EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), reader.OpenError());
     EXPECT_EQ(0, reader.GetFieldCount());
     EXPECT_STREQ("", reader.GetHeader());
     EXPECT_FALSE(reader.LocateRequiredColumns());
     EXPECT_FALSE(reader.LocateOptionalColumns());
-    EXPECT_EQ((std::vector<LONG>{1, 2, 3}), ColumnIndexes);
+    EXPECT_TRUE(reader.GetColumnIndexes().empty());
     // Failing to open is not a failure raised while opening: nothing is written.
     EXPECT_TRUE(statementtest::DebugOutput().empty());
 
@@ -192,7 +216,7 @@ TEST_F(TransactionFileTest, TakesEachLocatedValueByItsRule) {
         {{{"ENTRYDATE", "1/5/10"}, {"VAL_DATE", "1/5/10"}}, "", "", "", "", 0, 0, 0},
         {{{"VAL_DATE", "1/5/2010"}}, "", "", "", "", 0, 40299, 0},
         {{{"FIELDAMOUN", "-12.50"}}, "", "", "", "", 0, 0, -12.5},
-        {{{"FIELDAMOUN", "\"1,234.56\""}}, "", "", "", "", 0, 0, 1},
+        {{{"FIELDAMOUN", "\"1,234.56\""}}, "", "", "", "", 0, 0, 1234.56},
         {{{"FIELDAMOUN", "\"\""}}, "", "", "", "", 0, 0, 0},
         {{{"FIELDAMOUN", "0.000005"}}, "", "", "", "", 0, 0, 0.000005},
     };
@@ -238,9 +262,11 @@ TEST_F(TransactionFileTest, ReadsOptionalColumnsOnlyWhenAllWereFound) {
     std::vector<std::string> headings = Renamed(LayoutHeadings(), {{"TEXTLINE9", "TEXT9"}});
     std::map<std::string, std::string> values = {
         {"TEXTLINE1", "one"}, {"ACCNAME", "name"}, {"TEXTLINE2", "two"}, {"TEXTLINE13", "thirteen"}};
-    std::vector<CTransactionRecord> records = ReadAll(FileText(
-        {statementtest::JoinFields(headings), LineFor(headings, values), LineFor(headings, values)}));
-    EXPECT_EQ(19u, ColumnIndexes.size());
+    std::vector<LONG> columns;
+    std::vector<CTransactionRecord> records = ReadAll(
+        FileText({statementtest::JoinFields(headings), LineFor(headings, values), LineFor(headings, values)}),
+        &columns);
+    EXPECT_EQ(19u, columns.size());
     ASSERT_EQ(2u, records.size());
     for (const CTransactionRecord& record : records) {
         EXPECT_STREQ("one", record.GetTextLine(1));
@@ -272,55 +298,95 @@ TEST_F(TransactionFileTest, AQuotedHeaderReadsTheRightColumns) {
     EXPECT_STREQ("name", records[0].GetAccountName());
 }
 
-TEST_F(TransactionFileTest, StopsAtTheFirstLineThatCannotBeRead) {
+// A line that cannot be read is one line: the read says what was wrong with it, and the next read
+// takes the next line.
+TEST_F(TransactionFileTest, ALineThatCannotBeReadIsOneLine) {
     const std::string good = LayoutLine({{"TEXTLINE1", "good"}});
     std::vector<std::string> fields42(42, "");
     fields42[41] = "last";
     struct Case {
         const char* what;
         std::string badLine;
+        LineRead read;
+        LineProblem::Kind problem;
+        const char* value;
     };
     const Case cases[] = {
-        {"a blank line", ""},
-        {"six fields", "a,b,c,d,e,f"},
-        {"a located column as the last field", statementtest::JoinFields(fields42)},
-        {"fewer fields than a located column", "a,b,c,d,e,f,g,h,i,j"},
-        {"a quote left open", "\"" + good},
+        {"an empty line", "", LineRead::Blank, LineProblem::None, ""},
+        {"blanks and a carriage return", "  \t \r", LineRead::Blank, LineProblem::None, ""},
+        {"six fields", "a,b,c,d,e,f", LineRead::Unreadable, LineProblem::TooFewFields, ""},
+        {"a located column as the last field", statementtest::JoinFields(fields42), LineRead::Unreadable,
+         LineProblem::TooFewFields, ""},
+        {"fewer fields than a located column", "a,b,c,d,e,f,g,h,i,j", LineRead::Unreadable,
+         LineProblem::TooFewFields, ""},
+        {"a quote left open", "\"" + good, LineRead::Unreadable, LineProblem::OpenQuote, ""},
+        {"an amount in pounds", LayoutLine({{"FIELDAMOUN", "\"\xA3" "5\""}}), LineRead::Unreadable,
+         LineProblem::BadAmount, "\xA3" "5"},
+        {"a date that does not exist", LayoutLine({{"VAL_DATE", "31/02/2020"}}), LineRead::Unreadable,
+         LineProblem::NoSuchDate, "31/02/2020"},
+        {"an entry date that is no date", LayoutLine({{"ENTRYDATE", "tomorrow"}}), LineRead::Unreadable,
+         LineProblem::NotADate, "tomorrow"},
+        {"a line of 2048 characters", good + std::string(2048 - good.size(), 'x'), LineRead::Unreadable,
+         LineProblem::TooLong, ""},
     };
     for (const Case& c : cases) {
-        ColumnIndexes.clear();
         std::string text = FileText({LayoutHeader(), good, c.badLine, good});
         CJKBTransactionFile reader(Write(text).c_str(), std::ios::in | std::ios::binary);
         ASSERT_TRUE(reader.LocateRequiredColumns()) << c.what;
         reader.LocateOptionalColumns();
         CTransactionRecord record;
         EXPECT_TRUE(reader.ReadRecord(record)) << c.what;
+        EXPECT_EQ(2, reader.LineNumber()) << c.what;
         statementtest::ClearDebugOutput();
         EXPECT_FALSE(reader.ReadRecord(record)) << c.what;
+        EXPECT_EQ(c.read, reader.LastRead()) << c.what;
+        EXPECT_EQ(c.problem, reader.Problem().kind) << c.what;
+        EXPECT_STREQ(c.value, reader.Problem().value) << c.what;
+        EXPECT_EQ(3, reader.LineNumber()) << c.what;
         EXPECT_EQ(std::vector<std::string>{"Failed to read the Balance record\n"},
                   statementtest::DebugOutput())
             << c.what;
-        // The reader does not skip: a further read takes the next line.
         EXPECT_TRUE(reader.ReadRecord(record)) << c.what;
         EXPECT_STREQ("good", record.GetTextLine(1)) << c.what;
+        EXPECT_EQ(4, reader.LineNumber()) << c.what;
         EXPECT_FALSE(reader.ReadRecord(record)) << c.what << ": the end of the file";
+        EXPECT_EQ(LineRead::End, reader.LastRead()) << c.what;
+        EXPECT_EQ(4, reader.LineNumber()) << c.what;
     }
 }
 
-TEST_F(TransactionFileTest, ALineOver2047CharactersEndsTheFile) {
-    for (size_t length : {2047u, 2048u, 5000u}) {
-        ColumnIndexes.clear();
+// A line longer than the buffer is read to its end, however long, and the next line is read whole.
+TEST_F(TransactionFileTest, ALineOver2047CharactersIsOneLineThatCannotBeRead) {
+    for (size_t length : {2046u, 2047u, 2048u, 5000u, 100000u}) {
         std::string line = LayoutLine({{"TEXTLINE1", "first"}});
         line += std::string(length - line.size(), 'x');
-        std::string text = FileText({LayoutHeader(), line, LayoutLine({{"TEXTLINE1", "second"}})});
-        CJKBTransactionFile reader(Write(text).c_str(), std::ios::in | std::ios::binary);
-        ASSERT_TRUE(reader.LocateRequiredColumns());
-        CTransactionRecord record;
-        EXPECT_TRUE(reader.ReadRecord(record)) << length;
-        EXPECT_STREQ("first", record.GetTextLine(1)) << length;
-        EXPECT_EQ(length == 2047u, reader.ReadRecord(record)) << length;
-        EXPECT_FALSE(reader.ReadRecord(record)) << length;
+        for (const char* end : {"\n", "\r\n"}) {
+            std::string text = LayoutHeader() + end + line + end + LayoutLine({{"TEXTLINE1", "second"}}) + end;
+            CJKBTransactionFile reader(Write(text).c_str(), std::ios::in | std::ios::binary);
+            ASSERT_TRUE(reader.LocateRequiredColumns());
+            CTransactionRecord record;
+            // The carriage return of a CR LF line end is one of the line's characters.
+            const bool fits = length + (end[0] == '\r' ? 1 : 0) <= 2047u;
+            EXPECT_EQ(fits, reader.ReadRecord(record)) << length;
+            EXPECT_EQ(fits ? LineProblem::None : LineProblem::TooLong, reader.Problem().kind) << length;
+            if (fits) {
+                EXPECT_STREQ("first", record.GetTextLine(1)) << length;
+            }
+            EXPECT_TRUE(reader.ReadRecord(record)) << length;
+            EXPECT_STREQ("second", record.GetTextLine(1)) << length;
+            EXPECT_FALSE(reader.ReadRecord(record)) << length;
+            EXPECT_EQ(LineRead::End, reader.LastRead()) << length;
+        }
     }
+}
+
+// The rest of a header longer than the buffer is passed over: the first record is the second line.
+TEST_F(TransactionFileTest, AHeaderOver2047CharactersIsCutAndTheRecordsFollow) {
+    std::string header = LayoutHeader() + "," + std::string(3000, 'H');
+    std::vector<CTransactionRecord> records =
+        ReadAll(FileText({header, LayoutLine({{"TEXTLINE1", "first"}}), LayoutLine({{"TEXTLINE1", "second"}})}));
+    ASSERT_EQ(2u, records.size());
+    EXPECT_STREQ("first", records[0].GetTextLine(1));
 }
 
 TEST_F(TransactionFileTest, AFieldOver511CharactersIsCut) {

@@ -69,8 +69,39 @@ BOOL WINAPI FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData);
 // Ends the search. FALSE with ERROR_INVALID_HANDLE for a handle that no search gave.
 BOOL WINAPI FindClose(HANDLE hFindFile);
 
+// Opening a file for reading (the stand-in serves only this use of CreateFileA).
+#ifndef GENERIC_READ
+#define GENERIC_READ 0x80000000u
+#endif
+#ifndef FILE_SHARE_READ
+#define FILE_SHARE_READ 0x00000001
+#define FILE_SHARE_WRITE 0x00000002
+#define FILE_SHARE_DELETE 0x00000004
+#endif
+#ifndef OPEN_EXISTING
+#define OPEN_EXISTING 3
+#endif
+#ifndef ERROR_TOO_MANY_OPEN_FILES
+#define ERROR_TOO_MANY_OPEN_FILES 4
+#endif
+struct _SECURITY_ATTRIBUTES;
+
+// Opens the existing file lpFileName for reading: dwDesiredAccess GENERIC_READ and
+// dwCreationDisposition OPEN_EXISTING (anything else gives INVALID_HANDLE_VALUE with
+// ERROR_INVALID_PARAMETER); the share mode, security attributes, flags and template are taken as
+// given and do not change the result. Gives a handle for CloseHandle, or INVALID_HANDLE_VALUE with
+// ERROR_FILE_NOT_FOUND (no such file in an existing folder), ERROR_PATH_NOT_FOUND (a folder of the
+// path does not exist, or the path cannot be mapped), ERROR_ACCESS_DENIED (the file may not be
+// read, or is a folder) or ERROR_TOO_MANY_OPEN_FILES.
+HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
+                          struct _SECURITY_ATTRIBUTES* lpSecurityAttributes, DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes,
+                          HANDLE hTemplateFile);
+// Closes a handle that CreateFileA gave; FALSE with ERROR_INVALID_HANDLE for any other.
+BOOL WINAPI CloseHandle(HANDLE hObject);
+
 EXTERN_C_END
 
+#define CreateFile CreateFileA
 #define WIN32_FIND_DATA WIN32_FIND_DATAA
 #define LPWIN32_FIND_DATA LPWIN32_FIND_DATAA
 #define FindFirstFile FindFirstFileA
