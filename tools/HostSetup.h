@@ -48,6 +48,9 @@ bool SetToday(std::chrono::year_month_day day, int hour, int minute, int second)
 // Arranges for the answers to be given when the windows appear.
 void PrepareExportAnswers(const ExportAnswers& answers);
 
+// Arranges for the import's message boxes to be answered (they have an OK button only).
+void PrepareImportAnswers();
+
 // The message boxes shown since the answers were prepared, in order.
 std::vector<ShownMessage> MessagesShown();
 

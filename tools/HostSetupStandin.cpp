@@ -100,6 +100,11 @@ void PrepareExportAnswers(const ExportAnswers& answers) {
     }
 }
 
+void PrepareImportAnswers() {
+    // A box with only an OK button is answered without a step of the script.
+    user::Reset();
+}
+
 std::vector<ShownMessage> MessagesShown() {
     std::vector<ShownMessage> shown;
     for (const user::ShownMessageBox& box : user::MessageBoxes())

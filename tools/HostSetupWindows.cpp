@@ -237,6 +237,10 @@ void PrepareExportAnswers(const ExportAnswers& answers) {
     t_user->timer = SetTimer(nullptr, 0, kTickMs, Tick);
 }
 
+void PrepareImportAnswers() {
+    PrepareExportAnswers(ExportAnswers());
+}
+
 std::vector<ShownMessage> MessagesShown() {
     return t_user ? t_user->messages : std::vector<ShownMessage>();
 }

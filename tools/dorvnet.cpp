@@ -394,7 +394,11 @@ int Import(const ComponentModule& module, CommandLine& line) {
         ComPtr<hoststub::BankStatementStub> target(new hoststub::BankStatementStub(log));
 
         auto service = OpenService<ITarqBankStatementService>(module, OLESTR("Bank Reconciliation Service"));
+        PrepareImportAnswers();
         HRESULT result = service->ImportStatement(account.Get(), target.Get());
+        for (const ShownMessage& message : MessagesShown())
+            std::fprintf(stderr, "[%s] %s\n", message.caption.c_str(), message.text.c_str());
+        ResetHostSetup();
         LONG serviceStatus = 0;
         Check(service->get_Status(&serviceStatus), "ITarqBankService::get_Status");
         if (FAILED(result))

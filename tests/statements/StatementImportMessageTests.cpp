@@ -38,6 +38,14 @@ std::string LineWith(const std::string& heading, const std::string& value) {
     return LineWith({{heading, value}});
 }
 
+// The first `count` fields of `line` (which has no quotes), the last of them ending the line.
+std::string FirstFields(const std::string& line, size_t count) {
+    size_t end = 0;
+    for (size_t i = 0; i < count && end != std::string::npos; ++i)
+        end = line.find(',', end + (i == 0 ? 0 : 1));
+    return line.substr(0, end);
+}
+
 // The message for one line not imported: the third line of the file, unless `line` says otherwise.
 std::string OneLineNotImported(const std::string& reason, int line = 3) {
     return "1 line of the statement could not be read and was not imported:\r\nline " + std::to_string(line) +
@@ -117,12 +125,12 @@ TEST_F(StatementImportMessageTest, EachLineThatCannotBeReadIsToldAndTheRestArePo
         {"blanks and a carriage return", " \t \r", false, 0, 0, ""},
         // Lines whose account cannot be read.
         notImported("a,b,c,d,e,f", "too few fields"),
-        notImported("40123412345678,b,c,d,e,f,g,h,i,j", "too few fields"),
-        notImported(LineWith("TEXTLINE13", std::string(1800, 'x')), "longer than 2047 characters"),
+        notImported(",,,,,,,40123412345678,i,j", "too few fields"),
+        notImported(LineWith("TEXTLINE13", std::string(2000, 'x')), "longer than 2047 characters"),
         notImported(LineWith("ACCOUNTNO", other) + std::string(5000, 'x'), "longer than 2047 characters"),
         // Lines of the account that cannot be read.
         notImported(LineWith("TEXTLINE1", "\"OPEN"), "a double quote is not closed"),
-        notImported(LineWith("TEXTLINE2", "").substr(0, 200), "too few fields"),
+        notImported(FirstFields(LineWith({}), 42), "too few fields"),
         badAmount("\xA3" "5"),
         badAmount("NaN"),
         badAmount("-"),
@@ -217,9 +225,9 @@ TEST_F(StatementImportMessageTest, BadLinesLeaveThePostingOfTheOthersAsItWas) {
     EXPECT_EQ((std::vector<std::string>{"A1", "A2", "A3", "A1", "A2", "A3"}), References());
     EXPECT_EQ((std::vector<std::string>{
                   "4 lines of the statement could not be read and were not imported:\r\n"
-                  "line 3: too few fields\r\n"
-                  "line 5: amount \"NaN\" is not a number\r\n"
-                  "line 7: date \"31/02/2020\" does not exist\r\n"
+                  "line 4: too few fields\r\n"
+                  "line 6: amount \"NaN\" is not a number\r\n"
+                  "line 8: date \"31/02/2020\" does not exist\r\n"
                   "line 10: longer than 2047 characters"}),
               Messages());
 }

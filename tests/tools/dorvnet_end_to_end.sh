@@ -107,6 +107,16 @@ rc=$?
 rc=$?
 [ $rc -eq 0 ] || fail "import exited with $rc: $(cat "$work/err")"
 cmp -s "$work/import" "$source/tests/tools/expected/statement-import.txt" || fail "the import's output differs: $(cat "$work/import")"
+[ ! -s "$work/err" ] || fail "the example's import showed a message: $(cat "$work/err")"
+
+# A line that cannot be read is not posted, and the message box that says so is printed.
+{ head -n 2 "$source/examples/statement.csv"; echo "1,2,3"; tail -n +3 "$source/examples/statement.csv"; } >"$work/bad.csv"
+"$dorvnet" import "$work/bad.csv" --account 40-12-34:12345678 >"$work/import" 2>"$work/err"
+rc=$?
+[ $rc -eq 0 ] || fail "import of a bad line exited with $rc: $(cat "$work/err")"
+grep -qF "[TarqDORVNet] 1 line of the statement could not be read and was not imported:" "$work/err" &&
+    grep -qF "line 3: too few fields" "$work/err" || fail "no message for the bad line: $(cat "$work/err")"
+[ "$(grep -c '^[0-9]' "$work/import")" = 3 ] || fail "the other lines were not all posted: $(cat "$work/import")"
 
 # Registered from the module's own folder, by the name dlopen was given (./libTarqDORVNet.so): the
 # registry holds the module's full path.
