@@ -12,3 +12,9 @@ if(DORVNET_SANITIZE)
         -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(dorvnet_warnings INTERFACE -fsanitize=address,undefined)
 endif()
+# ThreadSanitizer, for the tests that run the component on two threads at once (apart from the
+# address sanitizer, which it cannot be combined with).
+if(DORVNET_TSAN)
+    target_compile_options(dorvnet_warnings INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(dorvnet_warnings INTERFACE -fsanitize=thread)
+endif()

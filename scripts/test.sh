@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up what is missing, then builds and runs every test on every target: linux natively and with
-# AddressSanitizer and UndefinedBehaviorSanitizer, the linux test programs under valgrind's memcheck,
-# every fuzz target for 20 seconds, the 32-bit Windows DLL and the 64-bit one under Wine; then the
-# payment files of the random batches compared byte for byte between linux, windows and windows64.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the tests that run on two threads at once with
+# ThreadSanitizer, the linux test programs under valgrind's memcheck, every fuzz target for 20
+# seconds, the 32-bit Windows DLL and the 64-bit one under Wine; then the payment files of the random
+# batches compared byte for byte between linux, windows and windows64.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,6 +25,10 @@ for preset in linux linux-asan; do
     cmake --workflow --preset "$preset"
     collect "build/$preset" "$preset"
 done
+# ThreadSanitizer over the statement tests and the imports run on two threads at once (the preset's
+# test filter names the programs).
+echo "=== linux-tsan ==="
+cmake --workflow --preset linux-tsan
 echo "=== valgrind ==="
 bash scripts/valgrind.sh
 echo "=== fuzz ==="
@@ -38,4 +43,4 @@ bash scripts/compare-payment-files.sh linux windows windows64 | tee build/compar
 grep -E '^payment files of the random batches' build/compare-output.txt >>"$figures" || true
 echo "=== what the run covered ==="
 cat "$figures"
-echo "All tests passed on linux, linux-asan, valgrind, fuzz, windows and windows64."
+echo "All tests passed on linux, linux-asan, linux-tsan, valgrind, fuzz, windows and windows64."
