@@ -1,6 +1,7 @@
 // ParseDate over any text (the input up to its first zero byte, as the reader hands it a field).
 // Whatever the text, the result is a whole day that the calendar conversion could have given: the
 // parser never hands on a part that wrapped round, a time of day, or a value that is not a number.
+// ReadDate takes a date only as ParseDate reads it, and only a day the calendar gives back as itself.
 #include <windows.h>
 #include <oleauto.h>
 
@@ -35,6 +36,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         DATE again = 0;
         fuzz::Check(SystemTimeToVariantTime(&civil, &again) != FALSE && again == date,
                     "a date that converts back to itself");
+    }
+    DATE read = -1;
+    const DateReading reading = ReadDate(text.c_str(), read);
+    if (reading == DateReading::Date) {
+        fuzz::Check(read == date, "a date read as ParseDate reads it");
+        if (read != 0) {
+            SYSTEMTIME civil{};
+            DATE again = 0;
+            fuzz::Check(VariantTimeToSystemTime(read, &civil) != FALSE &&
+                            SystemTimeToVariantTime(&civil, &again) != FALSE && again == read,
+                        "a date read that is a day of the calendar");
+        }
+    } else {
+        fuzz::Check(read == -1, "no date given for a text that holds none");
     }
     return 0;
 }
