@@ -94,6 +94,19 @@ protected:
             references.push_back(posted.reference ? hoststub::Narrow(posted.reference->c_str()) : "<none>");
         return references;
     }
+    // The amounts and value dates posted, in order (-999 where none was set).
+    std::vector<double> Amounts() const {
+        std::vector<double> amounts;
+        for (const hoststub::PostedTransaction& posted : target_->Posted())
+            amounts.push_back(posted.amount.value_or(-999));
+        return amounts;
+    }
+    std::vector<double> Dates() const {
+        std::vector<double> dates;
+        for (const hoststub::PostedTransaction& posted : target_->Posted())
+            dates.push_back(posted.date.value_or(-999));
+        return dates;
+    }
     std::vector<LONG> Ids() const {
         std::vector<LONG> ids;
         for (const hoststub::PostedTransaction& posted : target_->Posted())

@@ -78,19 +78,6 @@ protected:
         }
         return texts;
     }
-
-    std::vector<double> Amounts() const {
-        std::vector<double> amounts;
-        for (const hoststub::PostedTransaction& posted : target_->Posted())
-            amounts.push_back(posted.amount.value_or(-999));
-        return amounts;
-    }
-    std::vector<double> Dates() const {
-        std::vector<double> dates;
-        for (const hoststub::PostedTransaction& posted : target_->Posted())
-            dates.push_back(posted.date.value_or(-999));
-        return dates;
-    }
 };
 
 // One line of the file between two good ones: what is posted from it, and what the user is told.
