@@ -5,10 +5,7 @@
 # usage: dorvnet_end_to_end.sh <dorvnet> <source dir>
 set -u
 dorvnet=$1 source=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/script_support.sh"
 
 export_example() { # extra options...
     "$dorvnet" export "$source/examples/payments.csv" --account 40-12-34:12345678 --sun 123456 \
@@ -175,8 +172,4 @@ usage "/dev/zero: is not a regular file" check /dev/zero
 usage "FILE is missing" check
 [ ! -e "$work/X.TXT" ] || fail "a usage error wrote a file"
 
-if [ $failures -ne 0 ]; then
-    echo "$failures failures"
-    exit 1
-fi
-echo "dorvnet end to end: all checks passed"
+finish "dorvnet end to end: all checks passed"

@@ -5,10 +5,7 @@
 # usage: dorvnet_modulus.sh <dorvnet> <source dir>
 set -u
 dorvnet=$1 source=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/script_support.sh"
 
 # expect STATUS OUTPUT ARGUMENTS...: dorvnet modulus ARGUMENTS exits with STATUS, printing OUTPUT
 # (standard output, or the first line of standard error when the status is 64).
@@ -71,8 +68,4 @@ expect 64 "dorvnet: $work/manifest.txt: cannot be opened: No such file or direct
 printf 'version=1\nweights=w.txt\n' >"$tables/manifest.txt"
 expect 64 "dorvnet: $tables/manifest.txt: names no substitutions" 089999 66374959 --modulus-tables "$tables/"
 
-if [ $failures -ne 0 ]; then
-    echo "$failures failed"
-    exit 1
-fi
-echo "dorvnet modulus: all cases passed"
+finish "dorvnet modulus: all cases passed"
