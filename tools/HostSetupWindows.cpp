@@ -17,7 +17,6 @@
 #include <commctrl.h>
 #include <dlgs.h>
 
-#include <memory>
 
 namespace dorvnet {
 
@@ -52,7 +51,10 @@ struct User {
     bool inTick = false;
 };
 
-thread_local std::unique_ptr<User> t_user;
+// A plain pointer, deleted by ResetHostSetup: the cross tool chain's thread-local objects with
+// destructors are destroyed after their storage is freed when a thread ends, and a thread that
+// had answered an export crashed on its way out.
+thread_local User* t_user = nullptr;
 
 std::string ClassName(HWND window) {
     char name[64] = {};
@@ -189,7 +191,7 @@ void AnswerMessageBox(User& user, HWND box) {
 }
 
 void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-    User* user = t_user.get();
+    User* user = t_user;
     if (!user || user->inTick)
         return;
     user->inTick = true;
@@ -231,7 +233,7 @@ bool SetToday(std::chrono::year_month_day, int, int, int) {
 
 void PrepareExportAnswers(const ExportAnswers& answers) {
     ResetHostSetup();
-    t_user = std::make_unique<User>();
+    t_user = new User();
     t_user->answers = answers;
     t_user->savePath = FullPath(answers.savePath);
     t_user->timer = SetTimer(nullptr, 0, kTickMs, Tick);
@@ -257,7 +259,8 @@ void ResetHostSetup() {
         return;
     if (t_user->timer)
         KillTimer(nullptr, t_user->timer);
-    t_user.reset();
+    delete t_user;
+    t_user = nullptr;
 }
 
 } // namespace dorvnet
