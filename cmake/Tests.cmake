@@ -21,14 +21,14 @@ set(DORVNET_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 # prefix with the desktop of whichever started it, and a headless desktop cannot show a window.
 set(DORVNET_WINEPREFIX_WINDOWED ${CMAKE_BINARY_DIR}/wineprefix-windowed)
 
-# dorvnet_add_test(<name> SOURCES <files> LIBS <targets> [NO_MAIN] [WINDOWED])
+# dorvnet_add_test(<name> SOURCES <files> LIBS <targets> [NO_MAIN] [WINDOWED] [ARGS <arguments>])
 # Natively every GoogleTest case becomes a CTest test. Under Wine the whole program is one CTest
 # test, run by wine-test.sh, which passes it only on exit status 0 and GoogleTest's closing line.
 # WINDOWED: the program shows real windows. Under Wine it runs on a virtual desktop of its own X
 # server (Xvfb), in the windowed prefix, one such program at a time (they share that prefix's
-# server). Natively the flag changes nothing.
+# server). Natively the flag changes nothing. ARGS: the program's arguments under Wine.
 function(dorvnet_add_test name)
-    cmake_parse_arguments(T "NO_MAIN;WINDOWED" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "NO_MAIN;WINDOWED" "" "SOURCES;LIBS;ARGS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     if(WIN32)
         target_sources(${name} PRIVATE $<TARGET_OBJECTS:dorvnet_rc>)
@@ -40,11 +40,12 @@ function(dorvnet_add_test name)
     if(CMAKE_CROSSCOMPILING AND T_WINDOWED)
         add_test(NAME ${name}
             COMMAND sh ${DORVNET_WINE_TEST} --windowed ${DORVNET_WINE_LOADER} ${DORVNET_WINEPREFIX_WINDOWED}
-                    $<TARGET_FILE:${name}>)
+                    $<TARGET_FILE:${name}> ${T_ARGS})
         set_tests_properties(${name} PROPERTIES RESOURCE_LOCK dorvnet_wine_desktop)
     elseif(CMAKE_CROSSCOMPILING)
         add_test(NAME ${name}
-            COMMAND sh ${DORVNET_WINE_TEST} ${DORVNET_WINE_LOADER} ${DORVNET_WINEPREFIX} $<TARGET_FILE:${name}>)
+            COMMAND sh ${DORVNET_WINE_TEST} ${DORVNET_WINE_LOADER} ${DORVNET_WINEPREFIX} $<TARGET_FILE:${name}>
+                    ${T_ARGS})
     else()
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${name}.")
     endif()

@@ -10,13 +10,14 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 # The figures the reliability tests print of what they covered (host faults, allocation points,
-# kills of the settings writer, random cases compared), taken from CTest's log of this run, and the
-# fuzz targets' executions; all printed again at the end.
+# kills of the settings writer, random cases compared, the soak's growth and the module's unload
+# cycles under Wine), taken from CTest's log of this run, and the fuzz targets' executions; all
+# printed again at the end.
 mkdir -p build
 figures=build/test-figures.txt
 : >"$figures"
 collect() {
-    grep -hE '^(host fault matrix|allocation walk|settings crash test|payment record equivalence): [0-9]' \
+    grep -hE '^(host fault matrix|allocation walk|settings crash test|payment record equivalence|host soak|host soak leak proof|unload cycle|two apartments): [-0-9]' \
         "$1/Testing/Temporary/LastTest.log" | sed "s|^|$2: |" | sort -u >>"$figures" || true
 }
 
@@ -37,6 +38,7 @@ grep -E '^fuzz: [0-9]+ runs in total' build/fuzz-output.txt >>"$figures" || true
 for preset in windows windows64; do
     echo "=== $preset ==="
     cmake --workflow --preset "$preset"
+    collect "build/$preset" "$preset"
 done
 echo "=== payment files across builds ==="
 bash scripts/compare-payment-files.sh linux windows windows64 | tee build/compare-output.txt

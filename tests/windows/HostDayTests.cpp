@@ -1,7 +1,7 @@
 // A day in the host's process: the component kept loaded while the host makes the bank, walks its
 // services, exports batches with their windows answered and imports statements, round after round,
-// releasing everything after each; then the module unloaded and loaded again, and two apartments
-// working at once. Under Wine, on the registered module (the fixture that runs before this program).
+// releasing everything after each; then the module unloaded and loaded again. Under Wine, on the
+// registered module (the fixture that runs before this program).
 //
 // The soak samples the process after a warm-up at ten points and fails when its heaps, its committed
 // memory, its kernel handles or its GDI and USER objects grow beyond a bound over the run. The
@@ -40,7 +40,7 @@
 #include "../platform/TempFolder.h"
 #include "../statements/StatementFiles.h"
 #include "HostSetup.h"
-#include "component/ComPtr.h"
+#include "support/ComPtr.h"
 #include "hoststub/BankAccountStub.h"
 #include "hoststub/ConfigurationStub.h"
 #include "hoststub/PaymentBatchStub.h"
