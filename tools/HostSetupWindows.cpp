@@ -17,7 +17,6 @@
 #include <commctrl.h>
 #include <dlgs.h>
 
-
 namespace dorvnet {
 
 namespace {
