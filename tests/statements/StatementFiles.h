@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -105,7 +106,10 @@ private:
             if (!plain)
                 ch = '_';
         }
-        return name + tag + "-" + std::to_string(++count_) + ".csv";
+        // Programs of other build folders may run the same test at the same moment in the same
+        // temporary folder: each program's files carry a token of its own.
+        static const std::string program = std::to_string(std::random_device{}());
+        return name + tag + "-" + program + "-" + std::to_string(++count_) + ".csv";
     }
 
     std::vector<std::filesystem::path> written_;
