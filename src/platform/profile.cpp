@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "file_errors.h"
 #include "text_case.h"
 
 namespace {
@@ -198,24 +199,7 @@ DWORD CopyList(const std::vector<std::string>& names, LPSTR buffer, DWORD size) 
     return size - 2;
 }
 
-DWORD ErrorOf(int error) {
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-        return ERROR_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-        return ERROR_ACCESS_DENIED;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        return ERROR_DISK_FULL;
-    default:
-        return ERROR_WRITE_FAULT;
-    }
-}
+using standin_files::ErrorOf;
 
 bool WriteAll(int fd, const std::string& content) {
     size_t done = 0;

@@ -15,6 +15,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
@@ -220,6 +221,110 @@ TEST_F(StandinProfileTest, LinesTheWriteDoesNotTouchKeepTheirEndings) {
         Visible(
             "; kept as written\n[MIGRATED]\nDORVNetVolID=000007\nDORVNetSUNID=123456\r\n\n[Other]\nx=1\r\n"
             "y=2\r\n"));
+}
+
+} // namespace
+
+namespace {
+
+// Nodes that Windows file systems do not hold: the stand-in tells them apart, and never replaces
+// one. A link is followed when opened and replaced itself when moved over.
+TEST(StandinFileReplace, DevicesPipesAndLinksAreToldApartAndNeverReplaced) {
+    TempFolder folder;
+    ASSERT_EQ(0, ::mknod(folder.File("FULL").c_str(), S_IFCHR | 0666, makedev(1, 7)));
+    ASSERT_EQ(0, ::mkfifo(folder.File("PIPE").c_str(), 0666));
+    folder.Write("PAY.TXT", "old");
+    std::filesystem::create_symlink("PAY.TXT", folder.File("LINK"));
+    std::filesystem::create_symlink("NONE.TXT", folder.File("DANGLING"));
+    struct Case {
+        const char* name;
+        DWORD attributes;
+        DWORD type; // FILE_TYPE_UNKNOWN: cannot be opened
+    } cases[] = {
+        {"FULL", FILE_ATTRIBUTE_DEVICE, FILE_TYPE_CHAR},
+        {"PIPE", FILE_ATTRIBUTE_DEVICE, FILE_TYPE_PIPE},
+        {"LINK", FILE_ATTRIBUTE_REPARSE_POINT, FILE_TYPE_DISK},
+        {"DANGLING", FILE_ATTRIBUTE_REPARSE_POINT, FILE_TYPE_UNKNOWN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GetFileAttributesA(folder.Api(c.name).c_str()), c.attributes);
+        // Opening a pipe does not wait for a writer.
+        HANDLE handle = CreateFileA(folder.Api(c.name).c_str(), 0, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (c.type == FILE_TYPE_UNKNOWN) {
+            EXPECT_EQ(handle, INVALID_HANDLE_VALUE);
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+            continue;
+        }
+        ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetFileType(handle), c.type);
+        char path[1024];
+        ASSERT_GT(GetFinalPathNameByHandleA(handle, path, sizeof path, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS), 0u);
+        const std::string target = c.type == FILE_TYPE_DISK ? "PAY.TXT" : c.name;
+        EXPECT_EQ(std::string(path), "\\\\?\\" + std::filesystem::canonical(folder.File(target)).string());
+        EXPECT_TRUE(CloseHandle(handle));
+        EXPECT_FALSE(CloseHandle(handle));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    }
+
+    folder.Write("NEW.TMP", "new");
+    for (const char* name : {"FULL", "PIPE"}) {
+        SCOPED_TRACE(name);
+        SetLastError(0);
+        EXPECT_FALSE(MoveFileExA(folder.Api("NEW.TMP").c_str(), folder.Api(name).c_str(),
+                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    }
+    struct stat info;
+    ASSERT_EQ(0, ::lstat(folder.File("FULL").c_str(), &info));
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+    ASSERT_EQ(0, ::lstat(folder.File("PIPE").c_str(), &info));
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    // As on Windows, a file nobody may write is not replaced.
+    folder.Write("LOCKED.TXT", "old");
+    std::filesystem::permissions(folder.File("LOCKED.TXT"), std::filesystem::perms::owner_read);
+    SetLastError(0);
+    EXPECT_FALSE(MoveFileExA(folder.Api("NEW.TMP").c_str(), folder.Api("LOCKED.TXT").c_str(),
+                             MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(folder.Read("LOCKED.TXT"), "old");
+    // As on Windows, a move over a link replaces the link, not the file it names.
+    EXPECT_TRUE(MoveFileExA(folder.Api("NEW.TMP").c_str(), folder.Api("LINK").c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_FALSE(std::filesystem::is_symlink(folder.File("LINK")));
+    EXPECT_EQ(folder.Read("LINK"), "new");
+    EXPECT_EQ(folder.Read("PAY.TXT"), "old");
+}
+
+// Only what the component asks of CreateFileA, GetFinalPathNameByHandleA and MoveFileExA is served;
+// a move to another file system fails as on Windows without MOVEFILE_COPY_ALLOWED.
+TEST(StandinFileReplace, ServesOnlyWhatTheComponentAsks) {
+    TempFolder folder;
+    folder.Write("PAY.TXT", "old");
+    SetLastError(0);
+    EXPECT_EQ(CreateFileA(folder.Api("PAY.TXT").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    SetLastError(0);
+    EXPECT_EQ(CreateFileA(folder.Api().c_str(), 0, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    SetLastError(0);
+    EXPECT_FALSE(MoveFileExA(folder.Api("PAY.TXT").c_str(), folder.Api("MAY.TXT").c_str(), MOVEFILE_COPY_ALLOWED));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    if (std::filesystem::exists("/dev/shm") && ::access("/dev/shm", W_OK) == 0) {
+        const std::string elsewhere = "/dev/shm/dorvnet-move-" + std::to_string(::getpid());
+        SetLastError(0);
+        if (!MoveFileExA(folder.Api("PAY.TXT").c_str(), elsewhere.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SAME_DEVICE));
+            EXPECT_EQ(folder.Read("PAY.TXT"), "old");
+        } else {
+            std::printf("the temporary folder and /dev/shm are one file system: no move across them\n");
+            std::remove(elsewhere.c_str());
+        }
+    }
+    char name[MAX_PATH];
+    EXPECT_EQ(GetTempFileNameA(std::string(MAX_PATH - 8, 'x').c_str(), "PAY", 0, name), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BUFFER_OVERFLOW));
 }
 
 } // namespace

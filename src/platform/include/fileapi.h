@@ -1,5 +1,6 @@
 // Stand-in for the SDK's fileapi.h (with the types of minwindef.h and minwinbase.h it needs): the
-// file search.
+// file search, and what the payment export needs to put a new file in place of an old one (the
+// file's attributes, kind and final path, temporary files, deletion).
 //
 // Paths are Windows paths and are mapped onto the linux file system as standin/drives.h describes
 // (drive letters to folders named by the stand-in host's setup; backslashes and slashes both
@@ -37,6 +38,34 @@ typedef struct _FILETIME {
 #define FILE_ATTRIBUTE_NORMAL 0x00000080
 #endif
 
+#ifndef FILE_ATTRIBUTE_REPARSE_POINT
+#define FILE_ATTRIBUTE_DEVICE 0x00000040
+#define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400
+#endif
+#define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
+
+#define GENERIC_READ 0x80000000u
+#define GENERIC_WRITE 0x40000000u
+#define FILE_SHARE_READ 0x00000001
+#define FILE_SHARE_WRITE 0x00000002
+#define FILE_SHARE_DELETE 0x00000004
+#define CREATE_NEW 1
+#define CREATE_ALWAYS 2
+#define OPEN_EXISTING 3
+#define OPEN_ALWAYS 4
+#define TRUNCATE_EXISTING 5
+#define FILE_FLAG_BACKUP_SEMANTICS 0x02000000
+#define FILE_FLAG_OPEN_REPARSE_POINT 0x00200000
+
+#define FILE_TYPE_UNKNOWN 0x0000
+#define FILE_TYPE_DISK 0x0001
+#define FILE_TYPE_CHAR 0x0002
+#define FILE_TYPE_PIPE 0x0003
+
+#define FILE_NAME_NORMALIZED 0x0
+#define FILE_NAME_OPENED 0x8
+#define VOLUME_NAME_DOS 0x0
+
 typedef struct _WIN32_FIND_DATAA {
     DWORD dwFileAttributes;
     FILETIME ftCreationTime;
@@ -69,39 +98,64 @@ BOOL WINAPI FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData);
 // Ends the search. FALSE with ERROR_INVALID_HANDLE for a handle that no search gave.
 BOOL WINAPI FindClose(HANDLE hFindFile);
 
-// Opening a file for reading (the stand-in serves only this use of CreateFileA).
-#ifndef GENERIC_READ
-#define GENERIC_READ 0x80000000u
-#endif
-#ifndef FILE_SHARE_READ
-#define FILE_SHARE_READ 0x00000001
-#define FILE_SHARE_WRITE 0x00000002
-#define FILE_SHARE_DELETE 0x00000004
-#endif
-#ifndef OPEN_EXISTING
-#define OPEN_EXISTING 3
-#endif
-#ifndef ERROR_TOO_MANY_OPEN_FILES
-#define ERROR_TOO_MANY_OPEN_FILES 4
-#endif
-struct _SECURITY_ATTRIBUTES;
+// The attributes of what the path names, without following a symbolic link: a link itself gives
+// FILE_ATTRIBUTE_REPARSE_POINT (with FILE_ATTRIBUTE_DIRECTORY when it names a folder, as a Windows
+// folder link does). A folder gives FILE_ATTRIBUTE_DIRECTORY; a file FILE_ATTRIBUTE_READONLY when
+// nobody may write it, and FILE_ATTRIBUTE_ARCHIVE otherwise; a node that Windows file systems do not
+// hold (a device, a pipe, a socket) FILE_ATTRIBUTE_DEVICE. INVALID_FILE_ATTRIBUTES with
+// ERROR_FILE_NOT_FOUND when nothing has that name, ERROR_PATH_NOT_FOUND when its folder is missing
+// or the path cannot be mapped.
+DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName);
 
-// Opens the existing file lpFileName for reading: dwDesiredAccess GENERIC_READ and
-// dwCreationDisposition OPEN_EXISTING (anything else gives INVALID_HANDLE_VALUE with
-// ERROR_INVALID_PARAMETER); the share mode, security attributes, flags and template are taken as
-// given and do not change the result. Gives a handle for CloseHandle, or INVALID_HANDLE_VALUE with
-// ERROR_FILE_NOT_FOUND (no such file in an existing folder), ERROR_PATH_NOT_FOUND (a folder of the
-// path does not exist, or the path cannot be mapped), ERROR_ACCESS_DENIED (the file may not be
-// read, or is a folder) or ERROR_TOO_MANY_OPEN_FILES.
+// Opens what exists at lpFileName, following symbolic links, with dwCreationDisposition
+// OPEN_EXISTING, in one of the two ways the stand-in serves: dwDesiredAccess GENERIC_READ opens a
+// file for reading (a folder gives ERROR_ACCESS_DENIED); dwDesiredAccess 0 opens the node for its
+// kind and final path only, without reading or writing it, so that a device or pipe is not touched
+// and no peer is waited for (a folder opens only with FILE_FLAG_BACKUP_SEMANTICS, else
+// ERROR_ACCESS_DENIED). Any other access or disposition gives INVALID_HANDLE_VALUE with
+// ERROR_INVALID_PARAMETER; the share mode, security attributes and template do not change the
+// result. Gives a handle for CloseHandle, or INVALID_HANDLE_VALUE with ERROR_FILE_NOT_FOUND (nothing
+// of that name in an existing folder, also a link whose target is missing), ERROR_PATH_NOT_FOUND (a
+// folder of the path is missing, or the path cannot be mapped), ERROR_ACCESS_DENIED (it may not be
+// read) or ERROR_TOO_MANY_OPEN_FILES.
 HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
-                          struct _SECURITY_ATTRIBUTES* lpSecurityAttributes, DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes,
-                          HANDLE hTemplateFile);
+                          LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
+                          DWORD dwFlagsAndAttributes, HANDLE hTemplateFile);
+
 // Closes a handle that CreateFileA gave; FALSE with ERROR_INVALID_HANDLE for any other.
 BOOL WINAPI CloseHandle(HANDLE hObject);
 
+// FILE_TYPE_DISK for a file or a folder, FILE_TYPE_CHAR for a device, FILE_TYPE_PIPE for a pipe or
+// a socket; FILE_TYPE_UNKNOWN with ERROR_INVALID_HANDLE for a handle CreateFileA did not give.
+DWORD WINAPI GetFileType(HANDLE hFile);
+
+// The full path of the opened file, links resolved, as "\\?\" followed by its linux path (which the
+// stand-in's file functions take as it is).
+// Gives the length without the terminator; when cchFilePath is too small, the size needed with
+// the terminator and nothing copied. 0 with ERROR_INVALID_HANDLE for a handle CreateFileA did not
+// give, ERROR_INVALID_PARAMETER for flags other than FILE_NAME_NORMALIZED | VOLUME_NAME_DOS.
+DWORD WINAPI GetFinalPathNameByHandleA(HANDLE hFile, LPSTR lpszFilePath, DWORD cchFilePath, DWORD dwFlags);
+
+// Makes the name lpPathName, a backslash unless it ends with a separator, the first three
+// characters of lpPrefixString, a number in upper-case hexadecimal and ".TMP" in lpTempFileName
+// (MAX_PATH characters). With uUnique 0 the number is chosen so that no file of that name exists,
+// the file is created empty and the number given; otherwise uUnique itself is used and nothing is
+// created. 0 with the creation's error (ERROR_PATH_NOT_FOUND for a missing folder,
+// ERROR_ACCESS_DENIED when the folder cannot be written, ERROR_DISK_FULL), ERROR_BUFFER_OVERFLOW
+// when the name would not fit MAX_PATH - 1 characters.
+UINT WINAPI GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique, LPSTR lpTempFileName);
+
+// Removes the file. FALSE with ERROR_FILE_NOT_FOUND when it is missing, ERROR_ACCESS_DENIED for a
+// folder or a file nobody may write.
+BOOL WINAPI DeleteFileA(LPCSTR lpFileName);
+
 EXTERN_C_END
 
+#define GetFileAttributes GetFileAttributesA
 #define CreateFile CreateFileA
+#define GetFinalPathNameByHandle GetFinalPathNameByHandleA
+#define GetTempFileName GetTempFileNameA
+#define DeleteFile DeleteFileA
 #define WIN32_FIND_DATA WIN32_FIND_DATAA
 #define LPWIN32_FIND_DATA LPWIN32_FIND_DATAA
 #define FindFirstFile FindFirstFileA

@@ -43,6 +43,23 @@ DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
 void WINAPI GetLocalTime(LPSYSTEMTIME lpSystemTime);
 void WINAPI GetSystemTime(LPSYSTEMTIME lpSystemTime);
 
+#define MOVEFILE_REPLACE_EXISTING 0x00000001
+#define MOVEFILE_COPY_ALLOWED 0x00000002
+#define MOVEFILE_DELAY_UNTIL_REBOOT 0x00000004
+#define MOVEFILE_WRITE_THROUGH 0x00000008
+
+// Gives the new name to the file (or folder) lpExistingFileName, in one step: a reader of
+// lpNewFileName sees the old file or the new one, never a mixture. With MOVEFILE_REPLACE_EXISTING
+// an existing file of the new name is replaced; without it, or when the new name is a folder, a
+// file nobody may write, or a node that Windows file systems do not hold (a device, a pipe, a
+// socket), it stays and the move fails: ERROR_ALREADY_EXISTS without the flag, ERROR_ACCESS_DENIED
+// otherwise. A symbolic link of the new name is replaced itself, not the file it names. With
+// MOVEFILE_WRITE_THROUGH the call returns only when the move has reached the disk. The stand-in
+// serves these two flags only (others: ERROR_INVALID_PARAMETER), so a move between file systems
+// fails with ERROR_NOT_SAME_DEVICE. ERROR_FILE_NOT_FOUND when the old name is missing,
+// ERROR_PATH_NOT_FOUND when a folder is missing or a path cannot be mapped.
+BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags);
+
 // Messages of the system's error codes, as FormatMessageA gives them.
 #define FORMAT_MESSAGE_ALLOCATE_BUFFER 0x00000100
 #define FORMAT_MESSAGE_IGNORE_INSERTS 0x00000200
@@ -67,6 +84,7 @@ DWORD WINAPI FormatMessageA(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, 
 EXTERN_C_END
 
 #define FormatMessage FormatMessageA
+#define MoveFileEx MoveFileExA
 #define OutputDebugString OutputDebugStringA
 #define GetModuleHandle GetModuleHandleA
 #define GetModuleFileName GetModuleFileNameA

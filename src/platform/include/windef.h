@@ -81,4 +81,11 @@ typedef HKEY* PHKEY;
 
 typedef INT_PTR(WINAPI* FARPROC)();
 
+// The security of a new object (minwinbase.h): registry keys and files take it.
+typedef struct _SECURITY_ATTRIBUTES {
+    DWORD nLength;
+    LPVOID lpSecurityDescriptor;
+    BOOL bInheritHandle;
+} SECURITY_ATTRIBUTES, *PSECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
+
 #endif
