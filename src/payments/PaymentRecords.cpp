@@ -178,6 +178,19 @@ bool IsValidRtiReference(const char* reference, LONG length) {
     return true;
 }
 
+// An account number is exactly eight decimal digits.
+bool IsAccountNumber(const Text8& text) {
+    if (text.length != 8) {
+        return false;
+    }
+    for (LONG i = 0; i < text.length; ++i) {
+        if (!IsAsciiDigit(text.text[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 template <class Keep> CString Keeping(const CString& text, Keep keep) {
     std::string kept;
     for (const char* bytes = text; *bytes; ++bytes) {
@@ -292,9 +305,8 @@ bool WritePaymentRecord(FILE* file, IPaymentItem* item, LONG& runningTotal, DATE
     }
     record.PutText(kDestinationSortCode, text.View());
 
-    // Only the length is tested; the characters are the host's business.
     ReadText([&](BSTR* out) { return item->PayeeAccountNumber(out); }, text);
-    if (text.length != 8) {
+    if (!IsAccountNumber(text)) {
         fail(item, PaymentStatus::InvalidPayeeAccountNumber);
     }
     record.PutZeroPadded(kDestinationAccountNumber, text.View());
@@ -307,7 +319,7 @@ bool WritePaymentRecord(FILE* file, IPaymentItem* item, LONG& runningTotal, DATE
     record.PutText(kOriginatingSortCode, text.View());
 
     ReadText([&](BSTR* out) { return item->PayerAccountNumber(out); }, text);
-    if (text.length != 8) {
+    if (!IsAccountNumber(text)) {
         fail(item, PaymentStatus::InvalidPayerAccountNumber);
     }
     record.PutZeroPadded(kOriginatingAccountNumber, text.View());
@@ -332,7 +344,8 @@ bool WritePaymentRecord(FILE* file, IPaymentItem* item, LONG& runningTotal, DATE
     item->Amount(&pounds);
     const Pence amount = PoundsToPence(pounds);
     const bool totalFits = AddToRunningTotal(runningTotal, amount.pence);
-    if (!(pounds > 0) || !amount.fits || !totalFits) {
+    // An amount too small to come to a penny pays nothing, as an amount of 0 does.
+    if (!(pounds > 0) || amount.pence <= 0 || !amount.fits || !totalFits) {
         fail(item, PaymentStatus::InvalidAmount);
     }
     record.PutNumber(kAmount, amount.pence);

@@ -43,15 +43,16 @@ bool IsValidRtiReference(const CString& reference);
 
 // Checks one payment and writes its data record. Sets the item's status to 0 first and then to the
 // code of each check that fails, in the record's order: payee sort code (28), payee account number
-// (29), payer sort code (23), payer account number (24), RTI reference (36, through IPaymentItemRti,
-// only for an item that answers it and whose UsesRti is non-zero), amount (21), payee account name
-// (30). Gives true when every check passed.
+// (29: not exactly eight digits), payer sort code (23), payer account number (24: not exactly eight
+// digits), RTI reference (36, through IPaymentItemRti, only for an item that answers it and whose
+// UsesRti is non-zero), amount (21), payee account name (30). Gives true when every check passed.
+// An account number that fails is still written as it is, cut to 8 or filled with zeros on the left.
 //
 // The amount's pence are added to `runningTotal` even when the payment fails. An amount that is not
-// above zero fails check 21, and so does one whose pence do not fit a signed 32-bit value or would
-// take the running total out of that range: the amount field then shows the pence and the total
-// stops at the range's end (see PoundsToPence, AddToRunningTotal), so the batch is rejected rather
-// than carrying a wrapped-around number.
+// above zero, or comes to no pence (0.004), fails check 21, and so does one whose pence do not fit
+// a signed 32-bit value or would take the running total out of that range: the amount field then
+// shows the pence and the total stops at the range's end (see PoundsToPence, AddToRunningTotal), so
+// the batch is rejected rather than carrying a wrapped-around number.
 //
 // With a null file or item nothing is called or written, and the result is false.
 bool WritePaymentRecord(FILE* file, IPaymentItem* item, LONG& runningTotal, DATE processingDate);

@@ -194,9 +194,15 @@ TEST_F(PaymentRecords, SortCodesAndAccountNumbersAreCutAndFilled) {
         {payeeAccount, "123456789", 7, 8, "12345678", 29},
         {payeeAccount, "", 7, 8, "00000000", 29},
         {payeeAccount, nullptr, 7, 8, "00000000", 29},
-        // Only the length is tested.
-        {payeeAccount, "12-345AB", 7, 8, "12-345AB", 0},
+        // Eight characters that are not all digits fail, and are written as they are.
+        {payeeAccount, "12-345AB", 7, 8, "12-345AB", 29},
+        {payeeAccount, "ABCDEFGH", 7, 8, "ABCDEFGH", 29},
+        {payeeAccount, "1234 678", 7, 8, "1234 678", 29},
+        {payeeAccount, "-1234567", 7, 8, "-1234567", 29},
         {payerAccount, "87654321", 24, 8, "87654321", 0},
+        {payerAccount, "ABCDEFGH", 24, 8, "ABCDEFGH", 24},
+        {payerAccount, "1234 678", 24, 8, "1234 678", 24},
+        {payerAccount, "-1234567", 24, 8, "-1234567", 24},
         {payerAccount, "1234567", 24, 8, "01234567", 24},
         {payerAccount, "123456789", 24, 8, "12345678", 24},
         {payerAccount, nullptr, 24, 8, "00000000", 24},
@@ -372,8 +378,10 @@ TEST_F(PaymentRecords, AmountFieldCheckAndRunningTotal) {
         {0.01, kLongMax, "00000000001", false, kLongMax},
         {1.00, -100, "00000000100", true, 0},
         {-0.01, kLongMin, "-0000000001", false, kLongMin},
-        // An amount above zero passes even when it comes to no pence at all.
-        {0.004, 0, "00000000000", true, 0},
+        // An amount above zero that comes to no pence pays nothing: refused as 0 is.
+        {0.004, 0, "00000000000", false, 0},
+        {0.00499999, 0, "00000000000", false, 0},
+        {0.005, 0, "00000000001", true, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << std::setprecision(17) << c.pounds << " onto " << c.startTotal);

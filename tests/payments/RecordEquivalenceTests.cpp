@@ -134,11 +134,11 @@ ModelPayment ModelRecord(const PaymentItemValues& v, bool answersRti, LONG& tota
     const std::string payerAccount = Plain(v.payerAccountNumber);
     if (payeeSort.size() != 6)
         fail(28);
-    if (payeeAccount.size() != 8)
+    if (payeeAccount.size() != 8 || Keeping(payeeAccount, IsDigit) != payeeAccount)
         fail(29);
     if (payerSort.size() != 6)
         fail(23);
-    if (payerAccount.size() != 8)
+    if (payerAccount.size() != 8 || Keeping(payerAccount, IsDigit) != payerAccount)
         fail(24);
     std::string rti(4, ' ');
     if (answersRti && v.usesRti != 0) {
@@ -150,7 +150,7 @@ ModelPayment ModelRecord(const PaymentItemValues& v, bool answersRti, LONG& tota
     }
     const Pence amount = PoundsToPence(v.amount);
     const bool totalFits = AddToRunningTotal(total, amount.pence);
-    if (!(v.amount > 0) || !amount.fits || !totalFits)
+    if (!(v.amount > 0) || amount.pence <= 0 || !amount.fits || !totalFits)
         fail(21);
     std::string reference = Plain(v.payeeRollNumber);
     if (reference.empty())
