@@ -7,13 +7,16 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "batchdialog/FileChooser.h"
 #include "batchdialog/PayInfoDialog.h"
 #include "calendar/Calendar.h"
 #include "hostcall/Configuration.h"
 #include "payments/LabelRecords.h"
+#include "payments/PaymentFile.h"
 #include "payments/PaymentRecords.h"
+#include "payments/PaymentStatus.h"
 #include "resources/resource.h"
 #include "settings/SettingsStore.h"
 #include "support/ComPtr.h"
@@ -32,6 +35,25 @@ constexpr HRESULT kResultTooLarge = 40;
 constexpr LONG kLimitWithoutServiceUserNumber = 2000;
 constexpr LONG kLimitWithServiceUserNumber = 32000;
 constexpr LONG kHighestSerialNumber = 999999;
+
+// Appends the account number to a settings key, each character other than an ASCII letter or a
+// decimal digit as "_": the key is a line of the settings file, which "=", "[", ";", a line break
+// or a zero would break, and ordinary account numbers keep the keys they always had.
+void AppendAccountNumberToKey(CString& key, BSTR accountNumber) {
+    const UINT length = SysStringLen(accountNumber);
+    char piece[65];
+    UINT filled = 0;
+    for (UINT i = 0; i < length; ++i) {
+        const OLECHAR unit = accountNumber[i];
+        const bool kept = (unit >= '0' && unit <= '9') || (unit >= 'A' && unit <= 'Z') || (unit >= 'a' && unit <= 'z');
+        piece[filled++] = kept ? static_cast<char>(unit) : '_';
+        if (filled == sizeof piece - 1 || i + 1 == length) {
+            piece[filled] = '\0';
+            key += piece;
+            filled = 0;
+        }
+    }
+}
 
 // The serial number to offer: the decimal number at the start of the stored text (leading blanks
 // and a sign allowed), or 1 when there is none or it lies outside 1 to 999999.
@@ -79,48 +101,40 @@ DATE ExpirationDateAfter(DATE processingDate) {
     return IsBankingDay(expiration, days, reason) ? expiration : processingDate + 5;
 }
 
-// The payment file while it is being written. Unless Complete succeeds, the file is closed and
-// removed when the export leaves, so that a file cut short by a full disk or a failure is never
-// left for upload.
-class PaymentFile {
-public:
-    explicit PaymentFile(const CString& path) : m_path(path), m_file(std::fopen(path, "w+b")) {
-        // A buffer of its own, larger than the C library's, so that a large batch reaches the disk
-        // in few writes; without it the library's own buffer serves.
-        if (m_file && m_buffer) {
-            std::setvbuf(m_file, m_buffer.get(), _IOFBF, kBufferSize);
+// Tells the user, in one message box owned by the active window as the export's other messages
+// are, that the payment file at `path` could not be written, and the system's reason.
+void ShowFileNotWritten(HINSTANCE module, const CString& path, DWORD error) {
+    char reason[512];
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                                  reason, sizeof reason, nullptr);
+    // The system's messages end with a line break, which the sentence does not.
+    while (length > 0 && (reason[length - 1] == '\r' || reason[length - 1] == '\n' || reason[length - 1] == ' '))
+        --length;
+    reason[length] = '\0';
+    if (length == 0)
+        std::snprintf(reason, sizeof reason, "Error %lu.", static_cast<unsigned long>(error));
+    CString caption, frame, text;
+    caption.LoadString(module, IDS_COMPONENT_NAME);
+    frame.LoadString(module, IDS_PAYMENT_FILE_NOT_WRITTEN);
+    text.Format(frame, static_cast<const char*>(path), reason);
+    MessageBoxA(GetActiveWindow(), text, caption, MB_OK | MB_ICONWARNING);
+}
+
+// Gives each payment of a rejected batch that passed its own checks the status that says so. A
+// payment that cannot be fetched again, or refuses the status, keeps the one it has.
+void MarkPassedPaymentsRejected(IPaymentBatch* batch, LONG checked, const std::vector<LONG>& failed) {
+    auto nextFailed = failed.begin();
+    for (LONG index = 0; index < checked; ++index) {
+        if (nextFailed != failed.end() && *nextFailed == index) {
+            ++nextFailed;
+            continue;
         }
+        ComPtr<IPaymentItem> payment;
+        if (FAILED(batch->Item(index, payment.Put())) || !payment)
+            continue;
+        payment->SetStatus(static_cast<LONG>(PaymentStatus::ValidButBatchRejected));
     }
-    ~PaymentFile() {
-        if (m_file) {
-            std::fclose(m_file);
-            std::remove(m_path);
-        }
-    }
-    PaymentFile(const PaymentFile&) = delete;
-    PaymentFile& operator=(const PaymentFile&) = delete;
-
-    FILE* Get() const { return m_file; }
-
-    // Flushes and closes the file; true when every byte reached it.
-    bool Complete() {
-        bool written = std::fflush(m_file) == 0 && !std::ferror(m_file);
-        bool closed = std::fclose(m_file) == 0;
-        m_file = nullptr;
-        if (written && closed)
-            return true;
-        std::remove(m_path);
-        return false;
-    }
-
-private:
-    static constexpr size_t kBufferSize = 64 * 1024;
-
-    CString m_path;
-    // Declared before the file, so that it outlives the file's closing in every case.
-    std::unique_ptr<char[]> m_buffer{new (std::nothrow) char[kBufferSize]};
-    FILE* m_file;
-};
+}
 
 } // namespace
 
@@ -137,7 +151,7 @@ CString MakeAccountKey(IBankAccount* account) {
     key += "_";
     UniqueBstr accountNumber;
     if (SUCCEEDED(details->AccountNumber(accountNumber.Put())) && accountNumber.Get())
-        key += CString(accountNumber.Get());
+        AppendAccountNumberToKey(key, accountNumber.Get());
     return key;
 }
 
@@ -211,9 +225,11 @@ HRESULT RunPaymentExport(HINSTANCE module, IPaymentBatch* batch, IBankAccount* a
     LONG secondCount = 0;
     batch->Count(&secondCount);
 
-    PaymentFile file(chooser.GetPathName());
+    const CString chosenPath = chooser.GetPathName();
+    CPaymentFile file(chosenPath);
     if (!file.Get()) {
         serviceStatus = kStatusNotWritten;
+        ShowFileNotWritten(module, chosenPath, file.Error());
         return S_OK;
     }
 
@@ -224,16 +240,24 @@ HRESULT RunPaymentExport(HINSTANCE module, IPaymentBatch* batch, IBankAccount* a
     WriteUserHeaderLabel(file.Get(), processingDate, fileNumber);
 
     LONG runningTotal = 0;
+    LONG checked = 0;
+    // The indexes of the payments that failed their checks, in their order: usually none, so that
+    // an accepted batch needs no memory for them.
+    std::vector<LONG> failed;
+    bool allFetched = true;
     for (LONG index = 0; index < secondCount; ++index) {
         ComPtr<IPaymentItem> payment;
         if (FAILED(batch->Item(index, payment.Put())) || !payment) {
             serviceStatus = kStatusNotWritten;
+            allFetched = false;
             break;
         }
         if (!WritePaymentRecord(file.Get(), payment.Get(), runningTotal, processingDate)) {
             serviceStatus = kStatusRejected;
             result = kResultRejected;
+            failed.push_back(index);
         }
+        checked = index + 1;
     }
 
     ComPtr<IPaymentItem> firstPayment;
@@ -245,8 +269,20 @@ HRESULT RunPaymentExport(HINSTANCE module, IPaymentBatch* batch, IBankAccount* a
     WriteEndOfFileLabel2(file.Get());
     WriteUserTrailerLabel(file.Get(), runningTotal, runningTotal, 1, secondCount);
 
+    // A rejected batch, or one with a payment missing, must not be uploaded: no file of it is left,
+    // and whatever stood at the chosen path stays.
+    if (result == kResultRejected) {
+        file.Discard();
+        MarkPassedPaymentsRejected(batch, checked, failed);
+        return result;
+    }
+    if (!allFetched) {
+        file.Discard();
+        return S_OK;
+    }
     if (!file.Complete()) {
         serviceStatus = kStatusNotWritten;
+        ShowFileNotWritten(module, chosenPath, file.Error());
         return S_OK;
     }
     return result;

@@ -2,7 +2,8 @@
 //
 // A payment's status starts at Processed; each check of its record that fails sets its own code, so
 // the code of the last failing check stays. The export itself sets only Processed, InvalidAmount,
-// the sort code and account number codes, InvalidPayeeAccountName and InvalidRtiReference; the
+// the sort code and account number codes, InvalidPayeeAccountName and InvalidRtiReference, and
+// ValidButBatchRejected on every payment that passed its checks in a batch that others rejected; the
 // others belong to the host's own vocabulary and have texts all the same.
 #pragma once
 

@@ -9,6 +9,7 @@
 // String resources (texts in strings.inc).
 #define IDS_COMPONENT_NAME 100
 #define IDS_TOO_MANY_PAYMENTS 340
+#define IDS_PAYMENT_FILE_NOT_WRITTEN 341
 // The statement import's messages: its lines not imported, and a file that is no statement.
 #define IDS_LINE_NOT_IMPORTED 345
 #define IDS_LINES_NOT_IMPORTED 346

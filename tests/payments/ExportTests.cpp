@@ -5,14 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <source_location>
 #include <string>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 #include <vector>
 
 #include <standin/scripted_user.h>
@@ -58,6 +66,73 @@ void SetToday(WORD year, WORD month, WORD day, WORD hour = 10) {
     g_now.wHour = hour;
     SetCalendarClock(FixedClock);
 }
+
+// The names in `folder`, sorted: a temporary file left behind shows here.
+std::vector<std::string> Entries(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ignored))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// What stands at a path, link and all: its kind, device number, link target and bytes.
+struct Node {
+    bool exists = false;
+    mode_t kind = 0;
+    dev_t device = 0;
+    std::string linkTarget;
+    std::string bytes;
+    bool operator==(const Node&) const = default;
+};
+Node NodeAt(const fs::path& path) {
+    Node node;
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0)
+        return node;
+    node.exists = true;
+    node.kind = info.st_mode & S_IFMT;
+    node.device = S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? info.st_rdev : 0;
+    if (S_ISLNK(info.st_mode)) {
+        node.linkTarget = fs::read_symlink(path).string();
+    } else if (S_ISREG(info.st_mode)) {
+        std::ifstream in(path, std::ios::binary);
+        node.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return node;
+}
+
+// A small file system of its own mounted at `folder` (tests run as root), unmounted when the holder
+// goes. Mounted() is false, with the reason in Failure(), where the machine does not allow it.
+class SmallMount {
+public:
+    SmallMount(const fs::path& folder, const char* options) : folder_(folder) {
+        fs::create_directories(folder_);
+        mounted_ = ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, options) == 0;
+        if (!mounted_)
+            failure_ = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+    }
+    ~SmallMount() {
+        if (mounted_)
+            ::umount2(folder_.c_str(), MNT_DETACH);
+    }
+    SmallMount(const SmallMount&) = delete;
+    SmallMount& operator=(const SmallMount&) = delete;
+    bool Mounted() const { return mounted_; }
+    const std::string& Failure() const { return failure_; }
+    // Makes the mounted file system read-only from now on.
+    bool MakeReadOnly() {
+        return mounted_ && ::mount("tmpfs", folder_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+
+private:
+    fs::path folder_;
+    bool mounted_ = false;
+    std::string failure_;
+};
+
+constexpr char kOldFile[] = "an older payment file, which must survive\r\n";
 
 class ExportTest : public ::testing::Test {
 protected:
@@ -398,20 +473,31 @@ TEST_F(ExportTest, CancellingStopsTheExportButTheChooserComesAfterTheSettingsAdv
     EXPECT_FALSE(fs::exists(OutPath()));
 }
 
-TEST_F(ExportTest, OneFailingPaymentOfThreeRejectsTheBatchButEveryRecordIsWritten) {
-    AddPayments(1, GoodPayment(1.00));
+TEST_F(ExportTest, OneFailingPaymentOfThreeRejectsTheBatchAndLeavesNoFile) {
+    auto first = AddPayments(1, GoodPayment(1.00));
     auto bad = AddPayments(1, GoodPayment(2.00, ""));
-    AddPayments(1, GoodPayment(3.00));
+    auto third = AddPayments(1, GoodPayment(3.00));
     ScriptConfirm(OutPath());
     EXPECT_HR(1, Export());
     EXPECT_EQ(1, Status());
+    // The failing payment keeps its own code; those that passed say that the batch was rejected.
     EXPECT_EQ(30, bad[0]->Values().status);
-    EXPECT_EQ(0, static_cast<hoststub::PaymentItemStub*>(batch_->At(0))->Values().status);
-    auto records = Records(OutPath());
-    ASSERT_EQ(4u + 3u + 1u + 3u, records.size());
-    EXPECT_EQ("00000000600", records[7].substr(35, 11)); // contra: all three amounts
-    EXPECT_EQ(std::string("UTL1") + "0000000000600" + "0000000000600" + "0000001" + "0000003",
-              records[10].substr(0, 44));
+    EXPECT_EQ(20, first[0]->Values().status);
+    EXPECT_EQ(20, third[0]->Values().status);
+    EXPECT_EQ(std::vector<std::string>{}, Entries(folder_ / "out"));
+    EXPECT_TRUE(user::MessageBoxes().empty());
+    // All three records were checked and written into the temporary file, then the passed ones
+    // fetched once more and given 20; the other host calls keep their order.
+    std::vector<std::string> statuses;
+    for (const std::string& call : log_->Matching("PaymentItem.SetStatus("))
+        statuses.push_back(call);
+    EXPECT_EQ((std::vector<std::string>{"PaymentItem.SetStatus(0)", "PaymentItem.SetStatus(0)",
+                                        "PaymentItem.SetStatus(30)", "PaymentItem.SetStatus(0)",
+                                        "PaymentItem.SetStatus(20)", "PaymentItem.SetStatus(20)"}),
+              statuses);
+    EXPECT_EQ((std::vector<std::string>{"Batch.Item(0)", "Batch.Item(1)", "Batch.Item(2)", "Batch.Item(0)",
+                                        "Batch.Item(0)", "Batch.Item(2)"}),
+              log_->Matching("Batch.Item("));
 }
 
 TEST_F(ExportTest, TheFileHoldsAsManyPaymentsAsTheSecondCountGives) {
@@ -433,17 +519,17 @@ TEST_F(ExportTest, TheFileHoldsAsManyPaymentsAsTheSecondCountGives) {
     EXPECT_EQ("0000002", records[9].substr(37, 7));
 }
 
-TEST_F(ExportTest, APaymentThatCannotBeFetchedEndsTheRecordsButTheFileIsCompleted) {
+TEST_F(ExportTest, APaymentThatCannotBeFetchedEndsTheRecordsAndLeavesNoFile) {
     AddPayments(3);
     batch_->State().Fail("Item", {E_FAIL}, 2, 1); // the second payment cannot be fetched
     ScriptConfirm(OutPath());
     ASSERT_HR(S_OK, Export());
     EXPECT_EQ(2, Status());
-    // Status 2 says the file is not to be used; the check finds why.
-    auto records = Records(OutPath(), {"9:38: error: the credit item count \"0000003\" is not the records' 1"});
-    ASSERT_EQ(4u + 1u + 1u + 3u, records.size());
-    EXPECT_EQ("UTL1", records[8].substr(0, 4));
-    EXPECT_EQ("0000003", records[8].substr(37, 7)); // still the second count
+    EXPECT_EQ(std::vector<std::string>{}, Entries(folder_ / "out"));
+    // The rest of the flow runs as before: the contra's payment is fetched once more.
+    EXPECT_EQ((std::vector<std::string>{"Batch.Item(0)", "Batch.Item(1)", "Batch.Item(0)"}),
+              log_->Matching("Batch.Item("));
+    EXPECT_TRUE(user::MessageBoxes().empty());
     EXPECT_FALSE(componenttest::TakeThreadError().present);
 }
 
@@ -460,10 +546,176 @@ TEST_F(ExportTest, NoBatchIsAnInvalidArgument) {
     EXPECT_EQ("Invalid argument", componenttest::TakeThreadError().description);
 }
 
-TEST_F(ExportTest, AFileThatCannotBeWrittenCompletelyIsRemovedAndReported) {
+// Whatever stands at the chosen path stays byte for byte unless a complete, accepted payment file
+// replaces it; nothing but the export's own temporary file is ever removed; a failed write is told
+// to the user with the path and the system's reason.
+TEST_F(ExportTest, WhatStandsAtTheChosenPathStaysUnlessACompleteFileReplacesIt) {
+    enum class Batch { Accepted, Rejected, Unfetchable, Large };
+    enum class Outcome { Replaced, Unchanged };
+    struct Case {
+        const char* name;
+        // Makes what stands at the path in `out` and gives the path to choose; an empty path skips
+        // the case (the reason printed).
+        std::function<std::string(const fs::path& out, std::vector<std::unique_ptr<SmallMount>>& mounts)> prepare;
+        Batch batch;
+        Outcome outcome;
+        LONG status;
+        const char* reason; // the system's reason in the message; null: no message
+    };
+    auto oldFile = [](const fs::path& out, auto&) {
+        std::ofstream(out / "PAY.TXT", std::ios::binary) << kOldFile;
+        return (out / "PAY.TXT").string();
+    };
+    auto device = [](dev_t number) {
+        return [number](const fs::path& out, auto&) {
+            EXPECT_EQ(0, ::mknod((out / "PAY.TXT").c_str(), S_IFCHR | 0666, number)) << std::strerror(errno);
+            return (out / "PAY.TXT").string();
+        };
+    };
+    auto onMount = [](const char* options, bool readOnly) {
+        return [options, readOnly](const fs::path& out, std::vector<std::unique_ptr<SmallMount>>& mounts) {
+            const fs::path folder = out / "mounted";
+            mounts.push_back(std::make_unique<SmallMount>(folder, options));
+            if (!mounts.back()->Mounted()) {
+                std::printf("skipped: %s\n", mounts.back()->Failure().c_str());
+                return std::string();
+            }
+            std::ofstream(folder / "PAY.TXT", std::ios::binary) << kOldFile;
+            if (readOnly && !mounts.back()->MakeReadOnly()) {
+                std::printf("skipped: cannot make the tmpfs read-only: %s\n", std::strerror(errno));
+                return std::string();
+            }
+            return (folder / "PAY.TXT").string();
+        };
+    };
+    const char* const denied = "Access is denied.";
+    const Case cases[] = {
+        {"nothing there", [](const fs::path& out, auto&) { return (out / "PAY.TXT").string(); }, Batch::Accepted,
+         Outcome::Replaced, 0, nullptr},
+        {"an old file, replaced by an accepted batch", oldFile, Batch::Accepted, Outcome::Replaced, 0, nullptr},
+        {"an old file and a rejected batch", oldFile, Batch::Rejected, Outcome::Unchanged, 1, nullptr},
+        {"an old file and a payment that cannot be fetched", oldFile, Batch::Unfetchable, Outcome::Unchanged, 2,
+         nullptr},
+        {"an old file nobody may write",
+         [](const fs::path& out, auto&) {
+             std::ofstream(out / "PAY.TXT", std::ios::binary) << kOldFile;
+             fs::permissions(out / "PAY.TXT", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+             return (out / "PAY.TXT").string();
+         },
+         Batch::Accepted, Outcome::Unchanged, 2, denied},
+        {"the system's full device", device(makedev(1, 7)), Batch::Accepted, Outcome::Unchanged, 2, denied},
+        {"the system's null device", device(makedev(1, 3)), Batch::Accepted, Outcome::Unchanged, 2, denied},
+        {"a pipe",
+         [](const fs::path& out, auto&) {
+             EXPECT_EQ(0, ::mkfifo((out / "PAY.TXT").c_str(), 0666)) << std::strerror(errno);
+             return (out / "PAY.TXT").string();
+         },
+         Batch::Accepted, Outcome::Unchanged, 2, denied},
+        {"a folder",
+         [](const fs::path& out, auto&) {
+             fs::create_directory(out / "PAY.TXT");
+             std::ofstream(out / "PAY.TXT" / "inside.txt") << "kept";
+             return (out / "PAY.TXT").string();
+         },
+         Batch::Accepted, Outcome::Unchanged, 2, denied},
+        {"a link to an old file, whose target is replaced",
+         [](const fs::path& out, auto&) {
+             fs::create_directory(out / "real");
+             std::ofstream(out / "real" / "MAY.TXT", std::ios::binary) << kOldFile;
+             fs::create_symlink("real/MAY.TXT", out / "PAY.TXT");
+             return (out / "PAY.TXT").string();
+         },
+         Batch::Accepted, Outcome::Replaced, 0, nullptr},
+        {"a link to nothing",
+         [](const fs::path& out, auto&) {
+             fs::create_symlink("nowhere/MAY.TXT", out / "PAY.TXT");
+             return (out / "PAY.TXT").string();
+         },
+         Batch::Accepted, Outcome::Unchanged, 2, "The system cannot find the file specified."},
+        {"a missing folder", [](const fs::path& out, auto&) { return (out / "missing" / "PAY.TXT").string(); },
+         Batch::Accepted, Outcome::Unchanged, 2, "The system cannot find the path specified."},
+        {"an old file on a full disk", onMount("size=8k", false), Batch::Large, Outcome::Unchanged, 2,
+         "There is not enough space on the disk."},
+        {"an old file in a read-only folder", onMount("size=64k", true), Batch::Accepted, Outcome::Unchanged, 2,
+         denied},
+    };
+    int itemCallsBefore = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        user::Reset();
+        // The batch counts its calls from the first case on.
+        itemCallsBefore += static_cast<int>(log_->Matching("Batch.Item(").size());
+        log_->Clear();
+        batch_->Clear();
+        batch_->State().ClearFailures();
+        std::vector<std::unique_ptr<SmallMount>> mounts;
+        const fs::path out = folder_ / "cases";
+        std::error_code ignored;
+        fs::remove_all(out, ignored);
+        fs::create_directories(out);
+        const std::string path = c.prepare(out, mounts);
+        if (path.empty())
+            continue;
+        const fs::path folder = fs::path(path).parent_path();
+        const std::vector<std::string> entriesBefore = Entries(folder);
+        const Node before = NodeAt(path);
+
+        std::vector<hoststub::PaymentItemStub*> payments = AddPayments(c.batch == Batch::Large ? 200 : 3);
+        if (c.batch == Batch::Rejected)
+            payments[1]->Values().amount = 0.004;
+        if (c.batch == Batch::Unfetchable)
+            batch_->State().Fail("Item", {E_FAIL}, itemCallsBefore + 2, 1); // the second payment
+        ScriptConfirm(path);
+        struct stat target;
+        if (::stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode))
+            user::Answer(IDYES); // the chooser asks before replacing an existing file
+        EXPECT_HR(c.batch == Batch::Rejected ? 1 : S_OK, Export());
+        EXPECT_EQ(c.status, Status());
+
+        // Nothing of the export's own is left beside the file.
+        std::vector<std::string> entriesAfter = Entries(folder);
+        if (c.outcome == Outcome::Replaced && !before.exists)
+            entriesAfter.erase(std::remove(entriesAfter.begin(), entriesAfter.end(), "PAY.TXT"), entriesAfter.end());
+        EXPECT_EQ(entriesBefore, entriesAfter);
+        const Node after = NodeAt(path);
+        if (c.outcome == Outcome::Unchanged) {
+            EXPECT_EQ(before, after);
+            if (before.kind == S_IFDIR) {
+                EXPECT_EQ(std::vector<std::string>{"inside.txt"}, Entries(path));
+            }
+        } else {
+            // A link stays a link to the same file; the file holds the whole new batch.
+            EXPECT_EQ(before.kind == S_IFLNK ? S_IFLNK : S_IFREG, after.kind);
+            EXPECT_EQ(before.linkTarget, after.linkTarget);
+            EXPECT_EQ(3u + 8u, Records(fs::canonical(path).string()).size());
+        }
+
+        std::vector<user::ShownMessageBox> boxes;
+        for (const user::ShownMessageBox& box : user::MessageBoxes()) {
+            if (box.caption != "Confirm Save As")
+                boxes.push_back(box);
+        }
+        if (c.reason == nullptr) {
+            EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+        } else {
+            ASSERT_EQ(1u, boxes.size());
+            EXPECT_EQ("TarqDORVNet", boxes[0].caption);
+            EXPECT_EQ("The payment file " + path + " could not be written: " + c.reason, boxes[0].text);
+            EXPECT_EQ(static_cast<UINT>(MB_OK), boxes[0].buttons);
+            EXPECT_EQ(static_cast<UINT>(MB_ICONWARNING), boxes[0].icon);
+            EXPECT_EQ(user::HostWindowHandle(), boxes[0].owner);
+        }
+    }
+}
+
+// A write the file system refuses part of the way (the C library's write fails once the file
+// passes a size limit, as on a full disk): the user's earlier file survives and is told why.
+TEST_F(ExportTest, AWriteRefusedPartOfTheWayLeavesTheOldFileAndTellsWhy) {
     AddPayments(40);
-    ScriptConfirm(OutPath());
-    // Let the file system refuse everything past 1000 bytes of any file, as a full disk would.
+    std::ofstream(OutPath(), std::ios::binary) << kOldFile;
+    user::PressOK();
+    user::ChooseSavePath(OutPath());
+    user::Answer(IDYES); // replace the existing file
     struct rlimit old;
     ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &old));
     struct rlimit small = old;
@@ -475,14 +727,50 @@ TEST_F(ExportTest, AFileThatCannotBeWrittenCompletelyIsRemovedAndReported) {
     std::signal(SIGXFSZ, previousHandler);
     EXPECT_HR(S_OK, hr);
     EXPECT_EQ(2, Status());
-    EXPECT_FALSE(fs::exists(OutPath()));
+    EXPECT_EQ(kOldFile, NodeAt(OutPath()).bytes);
+    EXPECT_EQ(std::vector<std::string>{"PAY.TXT"}, Entries(folder_ / "out"));
+    auto boxes = user::MessageBoxes();
+    ASSERT_EQ(2u, boxes.size()); // the chooser's question, then the component's message
+    EXPECT_EQ("The payment file " + OutPath() + " could not be written: There is not enough space on the disk.",
+              boxes[1].text);
 }
 
-TEST_F(ExportTest, AFileThatCannotBeCreatedGivesStatusTwo) {
+// The settings keys end with the account number: characters that would break the settings file's
+// lines become "_", and ordinary account numbers keep the keys they always had.
+TEST_F(ExportTest, AccountNumbersMakeKeysThatKeepTheSettingsFileWhole) {
+    const struct {
+        OleString accountNumber;
+        const char* key;
+    } cases[] = {
+        {paymenttest::Wide("12345678"), "401234_12345678"},
+        {paymenttest::Wide("AbC12345"), "401234_AbC12345"},
+        {paymenttest::Wide("1234=678"), "401234_1234_678"},
+        {paymenttest::Wide("[12];34 5"), "401234__12__34_5"},
+        {paymenttest::Wide("12\r\n[X]\r\nA=1"), "401234_12___X___A_1"},
+        {OleString{OLECHAR('1'), OLECHAR('2'), 0, OLECHAR('4')}, "401234_12_4"},
+        {OleString{OLECHAR('1'), OLECHAR(0x00E9), OLECHAR(0x20AC)}, "401234_1__"},
+    };
     AddPayments(1);
-    ScriptConfirm((folder_ / "no such folder" / "PAY.TXT").string());
-    ASSERT_HR(S_OK, Export());
-    EXPECT_EQ(2, Status());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        fs::remove(folder_ / "data" / "TARQ" / "Tarq EBanking" / "BANKSERV.INI");
+        account_->Details().accountNumber = c.accountNumber;
+        for (const char* next : {"000002", "000003"}) {
+            user::Reset();
+            fs::remove(OutPath());
+            ScriptConfirm(OutPath());
+            ASSERT_HR(S_OK, Export());
+            EXPECT_EQ(next, Setting((std::string("DORVNetVolID") + c.key).c_str()));
+        }
+        // One section of three keys, whatever the account number held.
+        std::ifstream in(folder_ / "data" / "TARQ" / "Tarq EBanking" / "BANKSERV.INI", std::ios::binary);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        ASSERT_EQ(4u, lines.size());
+        EXPECT_EQ("[MIGRATED]\r", lines[0]);
+        EXPECT_EQ(std::string("DORVNetVolID") + c.key + "=000003\r", lines[1]);
+    }
 }
 
 } // namespace

@@ -229,7 +229,8 @@ public:
             EXPECT_TRUE(result_ == S_OK || result_ == 1) << Hex(result_);
             EXPECT_EQ(result_ == 1, status == 1) << "result " << Hex(result_) << ", status " << status;
             EXPECT_TRUE(status == 0 || status == 1 || status == 2 || status == 3) << status;
-            complete = status == 0 || status == 1;
+            // A rejected batch (1) leaves no file, as a failed one (2) does.
+            complete = status == 0;
         }
         if (complete) {
             EXPECT_TRUE(file.exists) << "the export reported a file it did not leave";

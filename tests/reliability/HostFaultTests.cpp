@@ -2,7 +2,7 @@
 // host operation of the export, the import or the bank's Configure misbehave (fail with a negative
 // status, once without and once with the host's error object; give nothing; give an over-long text;
 // not be made at all) and checks how the operation ends: its result and the service's status, the
-// payment file (complete, or none at all), the payments' statuses, the settings file, the
+// payment file (complete, or none at all: a rejected batch or a missing payment leaves none), the payments' statuses, the settings file, the
 // transactions posted, the thread's error object, the files left open and every reference the
 // component took. Each row is a test of its own, named after the fault.
 #include <gtest/gtest.h>
@@ -72,6 +72,17 @@ std::string DigitsOf(const OleString& text) {
     return digits;
 }
 
+// An account number as the settings keys hold it: each character other than an ASCII letter or
+// digit as "_".
+std::string KeyCharacters(const OleString& text) {
+    std::string key;
+    for (OLECHAR c : text) {
+        const bool kept = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        key.push_back(kept ? static_cast<char>(c) : '_');
+    }
+    return key;
+}
+
 enum class Operation { Export, Import, Configure };
 
 const char* OperationName(Operation operation) {
@@ -103,11 +114,14 @@ struct Expected {
 Expected Written() {
     return {};
 }
-// A batch written in full and rejected: the payments hold `statuses`.
+// A batch checked in full and rejected: no payment file is left, and the payments hold `statuses`
+// (20 for those that passed their own checks).
 Expected Rejected(std::vector<LONG> statuses) {
     Expected expected;
     expected.result = 1;
     expected.status = 1;
+    expected.dataRecords = kNoFile;
+    expected.contra = false;
     expected.paymentStatuses = std::move(statuses);
     return expected;
 }
@@ -352,9 +366,10 @@ void AddExportRows(Matrix& m) {
     m.AddFailing(
         op, "BatchCount", "IPaymentBatch.Count", "Batch.Count(",
         [](Host& host, const hoststub::Failure& f) { host.batch->State().Fail("Count", f); }, noCount);
+    // A payment that cannot be fetched: the file would lack it, so none is left.
     Expected noItem = Written();
     noItem.status = 2;
-    noItem.dataRecords = 0;
+    noItem.dataRecords = kNoFile;
     noItem.contra = false;
     noItem.paymentStatuses = {kNoStatus, kNoStatus, kNoStatus};
     m.AddFailing(
@@ -402,7 +417,7 @@ void AddExportRows(Matrix& m) {
     m.Add(
         op, "DetailsAccountNumber", "GivesOverLongText", "IBankAccountDetails.AccountNumber",
         "Details.AccountNumber(", [](Host& host) { host.account->Details().accountNumber = LongText(); },
-        Written(), SerialStoredUnder("401234_" + std::string(CString(LongText().c_str()))));
+        Written(), SerialStoredUnder("401234_" + KeyCharacters(LongText())));
 
     // The payment items: every item of the batch misbehaves the same way.
     m.AddFailing(
@@ -465,14 +480,14 @@ void AddExportRows(Matrix& m) {
     m.AddFailing(
         op, "ItemRtiReference", "IPaymentItemRti.RtiReference", "PaymentItem.RtiReference(",
         [](Host& host, const hoststub::Failure& f) { host.rtiItem->State().Fail("RtiReference", f); },
-        Rejected({0, 36, 0}));
+        Rejected({20, 36, 20}));
     m.Add(
         op, "ItemRtiReference", "GivesNoText", "IPaymentItemRti.RtiReference", "PaymentItem.RtiReference(",
-        [](Host& host) { host.rtiItem->Values().rtiReference.reset(); }, Rejected({0, 36, 0}));
+        [](Host& host) { host.rtiItem->Values().rtiReference.reset(); }, Rejected({20, 36, 20}));
     m.Add(
         op, "ItemRtiReference", "GivesOverLongText", "IPaymentItemRti.RtiReference",
         "PaymentItem.RtiReference(", [](Host& host) { host.rtiItem->Values().rtiReference = LongText(); },
-        Rejected({0, 36, 0}), DataRecordHolds(1, 32, "Long"));
+        Rejected({20, 36, 20}));
     Expected unstored = Written();
     unstored.paymentStatuses = {kNoStatus, kNoStatus, kNoStatus};
     m.AddFailing(
@@ -493,6 +508,25 @@ void AddExportRows(Matrix& m) {
             });
         },
         rejectedUnstored);
+
+    // A rejected batch: the payments that passed are fetched once more (calls 5 and 6 of Item, after
+    // the three records and the contra) and given status 20. A payment that cannot be fetched then,
+    // or refuses the status, keeps the 0 it has, and the result stays.
+    auto rejectSecond = [](Host& host) { host.rtiItem->Values().rtiReference = Wide("AB12"); };
+    m.AddFailing(
+        op, "BatchItemOfARejectedBatch", "IPaymentBatch.Item", "Batch.Item(",
+        [rejectSecond](Host& host, const hoststub::Failure& f) {
+            rejectSecond(host);
+            host.batch->State().Fail("Item", f, 5, 2);
+        },
+        Rejected({0, 36, 0}));
+    m.AddFailing(
+        op, "ItemSetStatusOfAPassedPaymentInARejectedBatch", "IPaymentItem.SetStatus", "PaymentItem.SetStatus(20)",
+        [rejectSecond](Host& host, const hoststub::Failure& f) {
+            rejectSecond(host);
+            host.items[0].state->Fail("SetStatus", f, 2, 1);
+        },
+        Rejected({0, 36, 20}));
 }
 
 void AddImportRows(Matrix& m) {

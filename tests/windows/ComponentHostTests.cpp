@@ -560,6 +560,85 @@ TEST_F(HostedJob, ARefusedAnswerIsShownAndTheBatchGivenUp) {
     EXPECT_FALSE(std::filesystem::exists(folder_.File("REFUSED.TXT")));
 }
 
+// The payment file on the real file system: written beside the chosen file and moved over it only
+// when complete and accepted, so that what stood there stays otherwise; a file that cannot be
+// written is told with its path and the system's reason (Wine's texts are its own, so only the
+// frame is compared).
+TEST_F(HostedJob, WhatStandsAtTheChosenPathStaysUnlessACompleteFileReplacesIt) {
+    const std::string old = "an older payment file, which must survive\r\n";
+    const char* const frame = " could not be written: ";
+    struct Case {
+        const char* name;
+        std::string path;
+        bool oldFile;
+        bool readOnly;
+        bool rejected;
+        LONG status;
+        bool told;
+    } cases[] = {
+        {"a read-only file", folder_.Api("LOCKED.TXT"), true, true, false, 2, true},
+        {"a folder that does not exist", folder_.Api("NONE\\PAY.TXT"), false, false, false, 2, true},
+        {"a drive that does not exist", "Q:\\NOWHERE\\PAY.TXT", false, false, false, 2, true},
+        {"an old file and a rejected batch", folder_.Api("OLD.TXT"), true, false, true, 1, false},
+        {"an old file replaced by an accepted batch", folder_.Api("NEW.TXT"), true, false, false, 0, false},
+    };
+    hoststub::PaymentItemValues& first = AddPayment(10.00, "J SMITH");
+    hoststub::PaymentItemValues& second = AddPayment(20.00, "B JONES");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.path.substr(c.path.find_last_of('\\') + 1);
+        if (c.oldFile) {
+            folder_.Write(name, old);
+            if (c.readOnly) {
+                ASSERT_TRUE(SetFileAttributesA(c.path.c_str(), FILE_ATTRIBUTE_READONLY));
+            }
+        }
+        const size_t entriesBefore = std::distance(std::filesystem::directory_iterator(folder_.Path()),
+                                                   std::filesystem::directory_iterator());
+        second.amount = c.rejected ? 0.004 : 20.00;
+        dorvnet::ExportAnswers answers;
+        answers.serviceUserNumber = "123456";
+        answers.savePath = c.path;
+        answers.replaceExisting = c.oldFile;
+        LONG status = -1;
+        EXPECT_HR(c.rejected ? 1 : S_OK, Export(answers, status));
+        EXPECT_EQ(c.status, status);
+
+        // Nothing of the export's own is left in the folder.
+        EXPECT_EQ(entriesBefore, static_cast<size_t>(std::distance(
+                                     std::filesystem::directory_iterator(folder_.Path()),
+                                     std::filesystem::directory_iterator())));
+        if (c.status == 0) {
+            EXPECT_EQ(10u, Records(name).size()) << folder_.Read(name);
+        } else if (c.oldFile) {
+            EXPECT_EQ(old, folder_.Read(name));
+        }
+        if (c.rejected) {
+            EXPECT_EQ(20, first.status);
+            EXPECT_EQ(21, second.status);
+        }
+
+        std::vector<dorvnet::ShownMessage> told;
+        for (const dorvnet::ShownMessage& shown : dorvnet::MessagesShown()) {
+            if (shown.caption == "TarqDORVNet")
+                told.push_back(shown);
+        }
+        if (!c.told) {
+            EXPECT_TRUE(told.empty()) << told.front().text;
+            continue;
+        }
+        ASSERT_EQ(1u, told.size());
+        const std::string start = "The payment file " + c.path + frame;
+        EXPECT_EQ(start, told[0].text.substr(0, start.size()));
+        // The system's reason follows, on the same line.
+        EXPECT_GT(told[0].text.size(), start.size() + 3) << told[0].text;
+        EXPECT_EQ(std::string::npos, told[0].text.find_first_of("\r\n")) << told[0].text;
+        if (c.readOnly) {
+            SetFileAttributesA(c.path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        }
+    }
+}
+
 TEST_F(HostedJob, AStatementIsPostedIntoTheHostsReconciliation) {
     using statementtest::LayoutLine;
     statementtest::TempFiles files;
