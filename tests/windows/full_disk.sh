@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # dorvnet.exe exporting onto a full disk under Wine, in the prefix that wine-test.sh sets up: a
-# small tmpfs, filled up, is the prefix's drive Q: for the run. The export must end with status 2,
-# leave nothing of its own on the disk and tell the user, in one message, the path and the system's
-# reason (Wine's text for it, whatever its words). Where this machine cannot mount a tmpfs, the test
+# small tmpfs holding an older payment file, filled up, is the prefix's drive Q: for the run. The
+# export (told to replace the old file) must end with status 2, leave the old file byte for byte and
+# nothing of its own on the disk, and tell the user, in one message, the path and the system's reason
+# (Wine's text for it, whatever its words). Where this machine cannot mount a tmpfs, the test
 # is skipped and says why.
 # usage: full_disk.sh <wine> <dorvnet.exe> <source dir>
 set -u
@@ -27,6 +28,8 @@ if ! why=$(mount -t tmpfs -o size=64k tmpfs "$disk" 2>&1); then
     exit 0
 fi
 mounted=1
+printf 'an older payment file, which must survive\r\n' >"$disk/PAY.TXT"
+cp "$disk/PAY.TXT" "$disk.old"
 # Filled to the last page: the export's temporary file can be made, but not one byte written.
 dd if=/dev/zero of="$disk/FILLER" bs=4k 2>/dev/null
 ln -sfn "$disk" "$drive"
@@ -40,8 +43,9 @@ told=$(grep -c '^\[TarqDORVNet\] ' "$disk.messages")
 [ "$told" -eq 1 ] || fail "$told messages of the component: $(cat "$disk.messages")"
 grep -q '^\[TarqDORVNet\] The payment file Q:\\PAY.TXT could not be written: [^ ].' "$disk.messages" ||
     fail "the message does not name the path and a reason: $(cat "$disk.messages")"
-[ "$(ls -A "$disk")" = "FILLER" ] || fail "left on the disk: $(ls -A "$disk" | tr '\n' ' ')"
-rm -f "$disk.out" "$disk.err" "$disk.messages"
+[ "$(ls -A "$disk" | tr '\n' ' ')" = "FILLER PAY.TXT " ] || fail "on the disk: $(ls -A "$disk" | tr '\n' ' ')"
+cmp -s "$disk/PAY.TXT" "$disk.old" || fail "the older file was changed: $(od -c "$disk/PAY.TXT" | head -n 3)"
+rm -f "$disk.out" "$disk.err" "$disk.messages" "$disk.old"
 
 if [ $failures -ne 0 ]; then
     echo "$failures failures"
