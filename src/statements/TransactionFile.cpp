@@ -226,26 +226,37 @@ size_t CJKBTransactionFile::ColumnsToTake() const {
     return m_columnCount == kAllColumns ? kAllColumns : std::min(m_columnCount, kRequiredCount);
 }
 
+void CJKBTransactionFile::NoteTakenColumns() {
+    m_takenColumns = ColumnsToTake();
+    m_lowestTaken = 0;
+    m_highestTaken = 0;
+    for (size_t k = 0; k < m_takenColumns; ++k) {
+        m_lowestTaken = k == 0 ? m_columns[k] : std::min(m_lowestTaken, m_columns[k]);
+        m_highestTaken = k == 0 ? m_columns[k] : std::max(m_highestTaken, m_columns[k]);
+    }
+}
+
 bool CJKBTransactionFile::LocateColumns(const char* const* headings, size_t count) {
+    // The header's separators outside quotes, found once: the column a heading starts in is one more
+    // than the separators before it. That is what CountFields gives of the text before the heading,
+    // with the field a quoted heading's opening quote leaves open counted as the heading's own.
+    LONG ends[kLineBufferSize];
+    bool openQuote = false;
+    const LONG separators =
+        FindFieldEnds(m_header, static_cast<size_t>(m_header.GetLength()), kSeparator, ends, openQuote);
     size_t found = 0;
     for (size_t i = 0; i < count; ++i) {
         LONG position = m_header.Find(headings[i]);
         if (position < 0) {
             continue;
         }
-        // The column is the field in which the heading starts. Before a quoted heading the text ends
-        // inside its opening quote, and CountFields does not count a field left open: that field is
-        // the heading's own, so it counts here.
-        bool inQuotes = false;
-        LONG column = CountFields(m_header.Left(position), kSeparator, inQuotes);
-        if (inQuotes) {
-            ++column;
-        }
+        const LONG column = 1 + static_cast<LONG>(std::lower_bound(ends, ends + separators, position) - ends);
         if (m_columnCount < kAllColumns) {
             m_columns[m_columnCount++] = column;
         }
         ++found;
     }
+    NoteTakenColumns();
     return found == count;
 }
 
@@ -461,16 +472,14 @@ LineRead CJKBTransactionFile::ReadPostingOfAccount(const CString& sortCode, cons
         }
         LineFields line(posting.line);
         if (!ReadSplitLine(line)) {
-            throw CTransactionRecord::ReadTooFewFields;
+            // The end of the file (every import reaches it), a blank line or one that cannot be read:
+            // told as the failures below are, without the cost of raising one.
+            OutputDebugStringA("Failed to read the Balance record\n");
+            return m_lastRead;
         }
-        const size_t columns = ColumnsToTake();
-        // Every column read must end at a separator of the line; checked in one pass without an
-        // early end, which the compiler does several columns at a time.
-        bool missing = false;
-        const LONG* column = m_columns;
-        for (size_t k = 0; k < columns; ++k) {
-            missing |= (column[k] < 1) | (column[k] > line.separators);
-        }
+        const size_t columns = m_takenColumns;
+        // Every column read must end at a separator of the line: the lowest and the highest do.
+        const bool missing = columns > 0 && (m_lowestTaken < 1 || m_highestTaken > line.separators);
         const LineProblem::Kind missingKind = line.openQuote ? LineProblem::OpenQuote : LineProblem::TooFewFields;
         // The values as a cleared record would take them.
         auto valueOf = [&](size_t k, char*& value, LONG& length) {

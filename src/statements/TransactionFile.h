@@ -154,6 +154,8 @@ private:
     bool TakeDate(DateMemo& memo, char* value, LONG length, DATE& date);
     LineRead Unreadable(LineProblem::Kind kind, const char* value = nullptr, LONG length = 0);
     size_t ColumnsToTake() const;
+    // Keeps how many columns a line's reading takes and the lowest and highest of them.
+    void NoteTakenColumns();
 
     CString m_header;
     std::ifstream m_stream;
@@ -162,6 +164,11 @@ private:
     // The columns this reader located, in the order of the list above.
     LONG m_columns[kAllColumns] = {};
     size_t m_columnCount = 0;
+    // ColumnsToTake() and the lowest and highest column among those, kept as the columns are
+    // located: every line's reading needs them.
+    size_t m_takenColumns = 0;
+    LONG m_lowestTaken = 0;
+    LONG m_highestTaken = 0;
     LONG m_lineNumber = 1;
     LineRead m_lastRead = LineRead::End;
     LineProblem m_problem;
