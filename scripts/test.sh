@@ -30,6 +30,7 @@ done
 # test filter names the programs).
 echo "=== linux-tsan ==="
 cmake --workflow --preset linux-tsan
+collect "build/linux-tsan" "linux-tsan"
 echo "=== valgrind ==="
 bash scripts/valgrind.sh
 echo "=== fuzz ==="
