@@ -6,6 +6,7 @@
 // folders it is given, found before the component is called); 70 when the component or the host
 // machinery fails.
 #include <TarqDORVNet.h>
+#include <dorvnet_version.h>
 
 #include <algorithm>
 #include <charconv>
@@ -46,7 +47,8 @@ constexpr int kExitFailure = 70;
 const char* const kUsage =
     "usage: dorvnet <command> [options]\n"
     "commands:\n"
-    "  services                         the bank's name and version, its services and their status\n"
+    "  services                         the bank's name and version, the release's version, its\n"
+    "                                   services and their status\n"
     "  status-text CODE                 the text of a payment status code\n"
     "  calendar FROM [TO]               banking days from FROM to TO (dates YYYY-MM-DD)\n"
     "  export BATCH.csv -o FILE         writes the batch as a Standard 18 payment file\n"
@@ -65,6 +67,7 @@ const char* const kUsage =
     "                                   checks the account number against the sort code by the\n"
     "                                   published modulus rules: valid, invalid (METHOD) or not\n"
     "                                   checkable (exit 0, 1, 0); DIR holds newer tables\n"
+    "  --version                        the release's version\n"
     "common options:\n"
     "  --module PATH                    the component module (default: next to dorvnet)\n";
 
@@ -135,6 +138,8 @@ int Services(const ComponentModule& module, CommandLine& line) {
     LONG version = 0;
     Check(bank->get_Version(&version), "ITarqBank::get_Version");
     std::printf("%s (version %ld)\n", ToUtf8(name.Get()).c_str(), static_cast<long>(version));
+    // The bank's version above is the fixed one the host reads; this is the release's.
+    std::printf("release %s\n", DORVNET_VERSION_TEXT);
 
     ComPtr<ITarqBankServices> services;
     Check(bank->get_Services(services.Put()), "ITarqBank::get_Services");
@@ -566,6 +571,12 @@ int Run(int argc, char** argv) {
     if (command.empty() || command == "help" || command == "--help") {
         std::fputs(kUsage, stdout);
         return command.empty() ? kExitUsage : 0;
+    }
+    if (command == "--version") {
+        line.Accept({});
+        line.Finish();
+        std::printf("dorvnet %s\n", DORVNET_VERSION_TEXT);
+        return 0;
     }
     if (command == "calendar") {
         line.Accept({});

@@ -6,15 +6,8 @@
 
 namespace {
 
-enum class Action { Key, Keep, Replace, Value };
-
-struct Statement {
-    Action action;
-    std::string path;
-    std::string valueName;
-    bool hasText = false;
-    std::string text;
-};
+using Action = ScriptAction;
+using Statement = ScriptStatement;
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
@@ -69,9 +62,10 @@ bool Expand(std::string_view text, std::span<const ScriptReplacement> replacemen
     return true;
 }
 
-// The statements of a script; false when it breaks the language's rules.
-bool Parse(std::string_view script, std::span<const ScriptReplacement> replacements,
-           std::vector<Statement>& statements) {
+} // namespace
+
+bool ParseRegistrationScript(std::string_view script, std::span<const ScriptReplacement> replacements,
+                             std::vector<ScriptStatement>& statements) {
     while (!script.empty()) {
         size_t end = script.find('\n');
         std::string_view line = Trimmed(script.substr(0, end));
@@ -115,6 +109,8 @@ bool Parse(std::string_view script, std::span<const ScriptReplacement> replaceme
     }
     return true;
 }
+
+namespace {
 
 LONG SetText(HKEY key, const char* valueName, const std::string& text) {
     return RegSetValueExA(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
@@ -163,7 +159,7 @@ HRESULT RunRegistrationScript(HKEY root, std::string_view script, ScriptMode mod
                               std::span<const ScriptReplacement> replacements) noexcept {
     try {
         std::vector<Statement> statements;
-        if (!Parse(script, replacements, statements))
+        if (!ParseRegistrationScript(script, replacements, statements))
             return E_INVALIDARG;
         if (mode == ScriptMode::Register) {
             for (const Statement& statement : statements) {

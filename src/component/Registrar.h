@@ -36,7 +36,9 @@
 #include <winreg.h>
 
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 enum class ScriptMode { Register, Remove };
 
@@ -45,6 +47,22 @@ struct ScriptReplacement {
     const char* name;
     const char* text;
 };
+
+// One statement of a script, its TEXT with the replacements made.
+enum class ScriptAction { Key, Keep, Replace, Value };
+struct ScriptStatement {
+    ScriptAction action;
+    std::string path;
+    std::string valueName;
+    bool hasText = false;
+    std::string text;
+};
+
+// The statements of `script` in order; false, with `statements` undefined, for a script that breaks
+// the rules above. Throws std::bad_alloc. The installer packages' registry rows are made from the
+// same statements (installer/RegistryRows.cpp).
+bool ParseRegistrationScript(std::string_view script, std::span<const ScriptReplacement> replacements,
+                             std::vector<ScriptStatement>& statements);
 
 // Runs `script` against the keys under `root`.
 HRESULT RunRegistrationScript(HKEY root, std::string_view script, ScriptMode mode,

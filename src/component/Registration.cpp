@@ -98,7 +98,7 @@ bool IsRegistered(REFGUID library, LCID locale) {
 }
 
 HRESULT RegisterTypeLibrary(const char* modulePath) {
-    for (const GUID* library : kHostTypeLibraries) {
+    for (const GUID* library : HostTypeLibraries()) {
         if (!IsRegistered(*library, LOCALE_NEUTRAL))
             return S_OK;
     }
@@ -119,6 +119,10 @@ HRESULT UnregisterTypeLibrary() {
 }
 
 } // namespace
+
+std::span<const GUID* const> HostTypeLibraries() noexcept {
+    return kHostTypeLibraries;
+}
 
 HRESULT RegisterServer() noexcept {
     char modulePath[MAX_PATH];

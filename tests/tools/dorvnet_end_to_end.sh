@@ -12,6 +12,13 @@ export_example() { # extra options...
         --narrative "MAY SALARIES" --data-dir "$work/data" --today 2021-04-01T10:00:00 "$@"
 }
 
+# The release's version, as project(VERSION) in CMakeLists.txt gives it; the bank's fixed version
+# stays on the first line.
+version=$(sed -n 's/^project(TarqDORVNet VERSION \([0-9.]*\) .*/\1/p' "$source/CMakeLists.txt")
+[ "$("$dorvnet" --version)" = "dorvnet $version" ] || fail "--version: $("$dorvnet" --version)"
+[ "$("$dorvnet" services | head -n 2)" = "DORV Net (version 1)
+release $version" ] || fail "services: $("$dorvnet" services | head -n 2)"
+
 # The example batch, the first export for the account.
 export_example -o "$work/PAY.TXT" >"$work/out" 2>"$work/err"
 rc=$?

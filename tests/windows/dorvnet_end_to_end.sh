@@ -125,7 +125,10 @@ cmp -s "$work/import" "$source/tests/tools/expected/statement-import.txt" ||
     fail "the import's output differs: $(cat "$work/import")"
 
 # The other commands, and the options that only the linux stand-in can honour.
-[ "$(run_out services | head -n 1)" = "DORV Net (version 1)" ] || fail "services: $(run_out services | head -n 1)"
+version=$(sed -n 's/^project(TarqDORVNet VERSION \([0-9.]*\) .*/\1/p' "$source/CMakeLists.txt")
+[ "$(run_out services | head -n 2)" = "DORV Net (version 1)
+release $version" ] || fail "services: $(run_out services | head -n 2)"
+[ "$(run_out --version)" = "dorvnet $version" ] || fail "--version: $(run_out --version)"
 [ "$(run_out status-text 0)" = "Payment processed successfully." ] || fail "status-text 0: $(run_out status-text 0)"
 linux_only() { # expected-status expected-message-part options...
     local status=$1 part=$2
