@@ -3,7 +3,8 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer, the tests that run on two threads at once with
 # ThreadSanitizer, the linux test programs under valgrind's memcheck, every fuzz target for 20
 # seconds, the 32-bit Windows DLL and the 64-bit one under Wine; then the payment files of the random
-# batches compared byte for byte between linux, windows and windows64.
+# batches compared byte for byte between linux, windows and windows64;
+# then the release step (signed with a throwaway certificate) and its packages installed under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -44,6 +45,8 @@ done
 echo "=== payment files across builds ==="
 bash scripts/compare-payment-files.sh linux windows windows64 | tee build/compare-output.txt
 grep -E '^payment files of the random batches' build/compare-output.txt >>"$figures" || true
+echo "=== release ==="
+bash tests/installer/release_test.sh
 echo "=== what the run covered ==="
 cat "$figures"
-echo "All tests passed on linux, linux-asan, linux-tsan, valgrind, fuzz, windows and windows64."
+echo "All tests passed on linux, linux-asan, linux-tsan, valgrind, fuzz, windows, windows64 and release."

@@ -144,7 +144,9 @@ grep -qiF "$type_library_key" "$logs/without-host-libraries-msiexec.added" &&
 wine "$hostlibs" >"$logs/host-type-libraries.out" 2>&1 || fail "the host's type libraries could not be registered"
 wineserver -w
 snapshot "$work/repair-before"
-msiexec repair 0 /fa "$(winpath "$package")"
+# (Wine's msiexec /fa does nothing here: with the package it exits with 1605's low byte, 69, with
+# the product code with 1, and logs nothing; the reinstall through properties is the same repair.)
+msiexec repair 0 /i "$(winpath "$package")" REINSTALL=ALL REINSTALLMODE=omus
 snapshot "$work/repaired"
 added "$work/repair-before" "$work/repaired" "$installed_module" >"$logs/repair.added"
 msiexec without-host-libraries-uninstall 0 /x "$(winpath "$package")"
