@@ -26,6 +26,13 @@ msibuild "$out" -i "$rows/Registry.idt" -i "$rows/RemoveRegistry.idt" -i "$rows/
 while IFS= read -r statement; do
     msibuild "$out" -q "$statement"
 done <"$rows/Components.sql"
+# A package of the same version built again (a new product code) replaces the installed one too,
+# instead of installing a second product over the same files and keys: the search for older
+# versions takes the version itself in (VersionMaxInclusive, 512; 1 migrates the features).
+# (Attributes is part of the table's key, so the row is written anew.)
+upgrade_code=$(msiinfo export "$out" Property | tr -d '\r' | awk -F '\t' '$1 == "UpgradeCode" { print $2 }')
+msibuild "$out" -q "DELETE FROM Upgrade WHERE ActionProperty = 'WIX_UPGRADE_DETECTED'"
+msibuild "$out" -q "INSERT INTO Upgrade (UpgradeCode, VersionMax, Attributes, ActionProperty) VALUES ('$upgrade_code', '$version', 513, 'WIX_UPGRADE_DETECTED')"
 # The standard actions that read those tables, at their standard places, which the package tool
 # schedules only for tables it wrote itself: the searches before the launch conditions, in both
 # sequences (a silent install runs only the execution one), and the registry's removal and writing.

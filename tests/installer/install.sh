@@ -9,20 +9,22 @@
 #      comparison, the type library now registered by both; the installed module's path in every
 #      path value; the test host and the late-bound script client work against the installed copy.
 #   3. The package of the next version (patch number raised) replaces the installed one: one entry
-#      in the installed products, with the new version, and the registry unchanged.
+#      in the installed products, with the new version, and the registry unchanged. So does that
+#      version's package built again.
 #   4. The older package refuses to install over the newer one.
 #   5. msiexec /x removes every key and file it installed; the settings file stays.
 # Every msiexec run leaves its verbose log (/l*v) in LOGS. Wine hands on only the low 8 bits of an
 # exit code (as every process status on linux): success is 0, and the refused downgrade's 1603
 # (ERROR_INSTALL_FAILURE) arrives as 67; the codes are tested as they arrive.
-# usage: install.sh ARCH TOOLS PLATFORM PACKAGE UPGRADE DLL HOSTLIBS HOSTTESTS SCRIPT LOGS
+# usage: install.sh ARCH TOOLS PLATFORM PACKAGE UPGRADE REBUILT DLL HOSTLIBS HOSTTESTS SCRIPT LOGS
 #   ARCH x86|x64; TOOLS the Wine loader of the system tools of that width (wine, wine64); PLATFORM
-#   win32|win64; PACKAGE and UPGRADE the release's and the next version's packages; DLL the shipped
+#   win32|win64; PACKAGE and UPGRADE the release's and the next version's packages, REBUILT the next
+#   version's package built again (another product code, the same version); DLL the shipped
 #   module (for regsvr32); HOSTLIBS the program that registers the host's type libraries; HOSTTESTS
 #   the test host program; SCRIPT the late-binding VBScript.
 # Prints its closing line only when every check passed.
 set -u
-arch=$1 wine=$2 platform=$3 package=$4 upgrade=$5 dll=$6 hostlibs=$7 hosttests=$8 script=$9 logs=${10}
+arch=$1 wine=$2 platform=$3 package=$4 upgrade=$5 rebuilt=$6 dll=$7 hostlibs=$8 hosttests=$9 script=${10} logs=${11}
 failures=0
 fail() {
     echo "FAIL: $*"
@@ -207,6 +209,14 @@ products=$(installed_products)
 [ "$(printf '%s\n' "$products" | grep -c .)" -eq 1 ] && [ "${products#*|}" = "$upgrade_version" ] ||
     fail "installed products after the upgrade (one entry of $upgrade_version expected): $(printf '%s ' $products)"
 [ -f "$folder/TarqDORVNet.dll" ] || fail "the upgrade left no module in $folder"
+msiexec same-version 0 /i "$(winpath "$rebuilt")"
+snapshot "$work/same-version"
+same_or_fail "$work/before-upgrade" "$work/same-version" "the same version built again changed the registration"
+products_again=$(installed_products)
+[ "$(printf '%s\n' "$products_again" | grep -c .)" -eq 1 ] && [ "${products_again#*|}" = "$upgrade_version" ] &&
+    [ "$products_again" != "$products" ] ||
+    fail "installed products after the same version built again (it replacing the first): $(printf '%s ' $products_again)"
+products=$products_again
 
 # 4. The downgrade is refused: 1603, of which 67 arrives. Wine's log does not carry the launch
 # condition's message; it shows the newer product found and the launch conditions failing.
@@ -218,11 +228,12 @@ grep -q "^Action ended .*: LaunchConditions\. Return value 0\.\?$" "$logs/downgr
 [ "$(installed_products)" = "$products" ] || fail "the refused downgrade changed the installed products"
 
 # 5. The removal.
-msiexec uninstall 0 /x "$(winpath "$upgrade")"
+msiexec uninstall 0 /x "$(winpath "$rebuilt")"
 snapshot "$work/uninstalled"
 same_or_fail "$work/with-host-libraries-before" "$work/uninstalled" "msiexec /x left the registry changed"
 [ -z "$(installed_products)" ] || fail "still among the installed products: $(installed_products)"
 [ ! -e "$folder" ] || fail "$folder is still there: $(ls -A "$folder" | tr '\n' ' ')"
+[ ! -e "$program_files/TARQ" ] || fail "the emptied $program_files/TARQ is still there"
 [ -f "$settings" ] && [ "$(sha256sum <"$settings")" = "$settings_sum" ] || fail "the settings file did not stay as it was"
 
 [ $failures -eq 0 ] && echo "installer $arch: all checks passed"

@@ -58,6 +58,34 @@ for target in "x86 i686-w64-mingw32 Intel" "x64 x86_64-w64-mingw32 x64"; do
         *) fail "$arch/$file's debug link does not name $file.debug with its checksum" ;;
         esac
     done
+    # The version resource: the fixed file and product versions, and the texts beside them.
+    for file in TarqDORVNet.dll dorvnet.exe; do
+        resource=$(python3 - "$dist/$arch/$file" <<'PYTHON'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+at = data.find(struct.pack("<I", 0xFEEF04BD))  # VS_FIXEDFILEINFO's signature
+if at < 0:
+    sys.exit("no version resource")
+ms, ls, pms, pls = struct.unpack_from("<4I", data, at + 8)
+def text(name):
+    key = (name + "\0").encode("utf-16-le")
+    start = data.find(key)
+    if start < 0:
+        return "(none)"
+    start += len(key)
+    start += (4 - start % 4) % 4  # the value starts on a 32-bit boundary
+    end = data.find(b"\0\0", start)
+    while end >= 0 and (end - start) % 2:
+        end = data.find(b"\0\0", end + 1)
+    return data[start:end].decode("utf-16-le")
+print("%d.%d.%d.%d" % (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF),
+      "%d.%d.%d.%d" % (pms >> 16, pms & 0xFFFF, pls >> 16, pls & 0xFFFF),
+      "|".join(text(n) for n in ("CompanyName", "FileVersion", "ProductName", "ProductVersion", "OriginalFilename")))
+PYTHON
+        )
+        [ "$resource" = "$version.0 $version.0 TARQ|$version|DORV Net bank component|$version|$file" ] ||
+            fail "$arch/$file's version resource: $resource"
+    done
     package="$dist/TarqDORVNet-$version-$arch.msi"
     property() { msiinfo export "$package" Property | tr -d '\r' | awk -F '\t' -v name="$1" '$1 == name { print $2 }'; }
     [ "$(property ProductVersion)" = "$version" ] || fail "$arch package: ProductVersion $(property ProductVersion)"
@@ -90,14 +118,17 @@ if osslsigncode verify -CAfile "$test_dir/cert.pem" -in "$test_dir/changed.dll" 
 fi
 grep -qi "mismatch" "$test_dir/verify-changed.out" || fail "the changed file failed for another reason: $(tail -n 3 "$test_dir/verify-changed.out")"
 
-# The next version's packages: the same files, the patch number raised.
+# The next version's packages: the same files, the patch number raised; and each built twice, the
+# second time with another product code.
 next=${version%.*}.$((${version##*.} + 1))
 for arch in x86 x64; do
-    status=0
-    DORVNET_SIGN_CERT="$test_dir/cert.pem" DORVNET_SIGN_KEY="$test_dir/key.pem" bash installer/package.sh "$arch" "$next" \
-        build/windows/generated/dorvnet_version.h "$dist/$arch" "build/release/$arch/rows" \
-        "$test_dir/TarqDORVNet-$next-$arch.msi" || status=$?
-    [ $status -eq 0 ] || fail "the $next package for $arch could not be built"
+    for name in "$next-$arch" "$next-$arch-rebuilt"; do
+        status=0
+        DORVNET_SIGN_CERT="$test_dir/cert.pem" DORVNET_SIGN_KEY="$test_dir/key.pem" bash installer/package.sh "$arch" \
+            "$next" build/windows/generated/dorvnet_version.h "$dist/$arch" "build/release/$arch/rows" \
+            "$test_dir/TarqDORVNet-$name.msi" || status=$?
+        [ $status -eq 0 ] || fail "the package TarqDORVNet-$name.msi could not be built"
+    done
 done
 
 # The programs that use the installed copy, built with the Windows targets' tests.
@@ -111,7 +142,8 @@ for target in "x86 windows wine win32" "x64 windows64 $wine64_loader win64"; do
     tests="$source_dir/build/$preset/tests/windows"
     sh cmake/wine-test.sh --windowed --marker "installer $arch: all checks passed" bash "$prefix" tests/installer/install.sh \
         "$arch" "$tools" "$platform" "$source_dir/$dist/TarqDORVNet-$version-$arch.msi" \
-        "$source_dir/$test_dir/TarqDORVNet-$next-$arch.msi" "$source_dir/$dist/$arch/TarqDORVNet.dll" \
+        "$source_dir/$test_dir/TarqDORVNet-$next-$arch.msi" "$source_dir/$test_dir/TarqDORVNet-$next-$arch-rebuilt.msi" \
+        "$source_dir/$dist/$arch/TarqDORVNet.dll" \
         "$tests/host_type_libraries.exe" "$tests/component_host_tests.exe" "$source_dir/tests/windows/LateBinding.vbs" \
         "$source_dir/$test_dir/logs-$arch" || fail "the $arch package's install, upgrade and removal"
 done
