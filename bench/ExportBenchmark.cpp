@@ -4,13 +4,14 @@
 // does: the configuration service, the settings file, the batch identification dialog and the file
 // chooser (answered as the command-line host answers them: by the linux stand-in's scripted user, or
 // on Windows by a user that the host set-up plays against the real windows), and then the payment
-// file of N payments. The floor makes
-// exactly the host calls that the export makes on the batch and its items, in the same order and
-// with the same arguments (both counts, every Item, every getter, the RTI query with UsesRti and
-// RtiReference, SetStatus, the release of every item), takes each text the host gives and releases
-// it without converting it, and writes the bytes of the finished payment file with one buffered
-// write. The stand-in batch and items log quietly (a count and a digest of the calls): each run checks
-// that the floor's calls and arguments are the export's, call for call.
+// file of N payments. The floor makes exactly the host calls that the export makes on the batch and
+// its items, in the same order and with the same arguments (both counts, every Item, every getter,
+// the RTI query with UsesRti and RtiReference, SetStatus, the release of every item), takes each
+// text the host gives and releases it without converting it, and writes the bytes of the finished
+// payment file with one buffered write to a temporary file beside the chosen one, flushed, closed
+// and moved into place, as a sound export must. The stand-in batch and items log quietly (a count
+// and a digest of the calls): each run checks that the floor's calls and arguments are the
+// export's, call for call.
 //
 // The batch is a realistic one: every payment passes its checks; a quarter of them answer
 // IPaymentItemRti with an RTI reference; the reference comes from the roll number, the BACS
@@ -107,6 +108,7 @@ struct ExportHost {
         std::shared_ptr<CallLog> log = std::make_shared<CallLog>(CallLog::Kind::Quiet);
         hoststub::PaymentBatchStub* batch = nullptr;
         std::string path;
+        std::string folder; // the folder of the path
         std::string expectedFile;
         size_t expectedCalls = 0;
         std::uint64_t expectedDigest = 0;
@@ -191,6 +193,7 @@ struct ExportHost {
             made.batch->Add(item);
             item->Release();
         }
+        made.folder = (WorkFolder() / "out").string();
         made.path = (WorkFolder() / "out" / ("PAY" + std::to_string(size) + ".TXT")).string();
         // One export first: its file is what the floor writes and what every later export must
         // write again; its calls are what the floor must make.
@@ -337,12 +340,23 @@ void ExportFloor(CaseState& state) {
             TakeText([&](BSTR* out) { return first->PayerAccountName(out); });
             first->Release();
         }
+        // The file handling every sound export needs: a new temporary file beside the chosen one,
+        // written, flushed and closed, then moved over the chosen path in one step, the move
+        // written through to the disk.
+        char temporary[MAX_PATH] = {};
+        if (GetTempFileNameA(made->folder.c_str(), "PAY", 0, temporary) == 0)
+            return false;
         bool written = false;
-        if (FILE* file = std::fopen(made->path.c_str(), "wb")) {
+        if (FILE* file = std::fopen(temporary, "wb")) {
             written = std::fwrite(made->expectedFile.data(), 1, made->expectedFile.size(), file) ==
                       made->expectedFile.size();
+            written = std::fflush(file) == 0 && written;
             written = std::fclose(file) == 0 && written;
         }
+        written = written && MoveFileExA(temporary, made->path.c_str(),
+                                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+        if (!written)
+            DeleteFileA(temporary);
         return written;
     };
     auto prepare = [&] {
