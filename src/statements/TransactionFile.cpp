@@ -18,7 +18,7 @@ constexpr LONG kFewestRecordFields = 7;
 // The optional columns are read only when all of them were found after the required ones.
 constexpr size_t kAllColumns = CJKBTransactionFile::kAllColumns;
 
-// The columns the import reads, in the order their numbers are kept in ColumnIndexes.
+// The columns the import reads, in the order a reader keeps their numbers.
 const char* const kRequiredHeadings[] = {"ACCOUNTNO", "UKSORTCDE",  "ENTRYDATE", "XACTTYPE",
                                          "VAL_DATE",  "FIELDAMOUN", "TEXTLINE1"};
 const char* const kOptionalHeadings[] = {"ACCNAME",    "TEXTLINE2",  "TEXTLINE3", "TEXTLINE4", "TEXTLINE5",
@@ -37,8 +37,8 @@ constexpr LONG kShortestDate = 8;
 constexpr LONG kLongestUkSortCode = 6;
 
 // The value of a located column with its enclosing quotes removed as StripQuotes removes them,
-// in place: the text between the quotes, ended where the closing quote stood (which
-// RestoreQuote puts back).
+// in place: the text between the quotes, ended where the closing quote stood (put back when the
+// value goes).
 struct StrippedValue {
     StrippedValue(char* value, LONG length) : text(value), length(length) {
         if (length > 0 && value[0] == '"' && value[length - 1] == '"') {
@@ -60,11 +60,11 @@ struct StrippedValue {
     char* closing = nullptr;
 };
 
+} // namespace
+
 // One line split at its separators, as the reader takes its fields. The walk over the line gives
 // its separators as one mask per 64 characters; their offsets are taken from the masks only as far
 // as the fields read need them (a line of another account is left after its account number).
-} // namespace
-
 struct CJKBTransactionFile::LineFields {
     static constexpr size_t kBlocks = (CJKBTransactionFile::kLineBufferSize + 63) / 64;
 
