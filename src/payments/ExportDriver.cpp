@@ -222,8 +222,10 @@ HRESULT RunPaymentExport(HINSTANCE module, IPaymentBatch* batch, IBankAccount* a
         return S_OK;
     }
 
+    // The count decides how many payments the file holds: one the batch cannot give would leave a
+    // file that silently lacks every payment, so it counts as a payment not obtained.
     LONG secondCount = 0;
-    batch->Count(&secondCount);
+    const bool counted = SUCCEEDED(batch->Count(&secondCount));
 
     const CString chosenPath = chooser.GetPathName();
     CPaymentFile file(chosenPath);
@@ -244,11 +246,10 @@ HRESULT RunPaymentExport(HINSTANCE module, IPaymentBatch* batch, IBankAccount* a
     // The indexes of the payments that failed their checks, in their order: usually none, so that
     // an accepted batch needs no memory for them.
     std::vector<LONG> failed;
-    bool allFetched = true;
-    for (LONG index = 0; index < secondCount; ++index) {
+    bool allFetched = counted;
+    for (LONG index = 0; allFetched && index < secondCount; ++index) {
         ComPtr<IPaymentItem> payment;
         if (FAILED(batch->Item(index, payment.Put())) || !payment) {
-            serviceStatus = kStatusNotWritten;
             allFetched = false;
             break;
         }
@@ -260,9 +261,18 @@ HRESULT RunPaymentExport(HINSTANCE module, IPaymentBatch* batch, IBankAccount* a
         checked = index + 1;
     }
 
+    // A batch with payments needs its contra record to balance them: a file without it would be
+    // refused by the bank, so the payment it is made from counts as not obtained. An empty batch has
+    // nothing to balance.
     ComPtr<IPaymentItem> firstPayment;
-    if (SUCCEEDED(batch->Item(0, firstPayment.Put())) && firstPayment)
+    if (counted && SUCCEEDED(batch->Item(0, firstPayment.Put())) && firstPayment) {
         WriteContraRecord(file.Get(), runningTotal, firstPayment.Get(), processingDate, narrative);
+    } else if (secondCount > 0) {
+        allFetched = false;
+    }
+    if (!allFetched) {
+        serviceStatus = kStatusNotWritten;
+    }
     firstPayment.Reset();
 
     WriteEndOfFileLabel1(file.Get(), serviceUserNumber, serialText, creationDate, expirationDate);

@@ -359,9 +359,11 @@ void AddExportRows(Matrix& m) {
         });
 
     // The batch.
+    // A batch that cannot say how many payments it holds: a file of it could lack every one.
     Expected noCount = Written();
-    noCount.dataRecords = 0;
-    noCount.creditCount = 0;
+    noCount.status = 2;
+    noCount.dataRecords = kNoFile;
+    noCount.contra = false;
     noCount.paymentStatuses = {kNoStatus, kNoStatus, kNoStatus};
     m.AddFailing(
         op, "BatchCount", "IPaymentBatch.Count", "Batch.Count(",
@@ -378,7 +380,10 @@ void AddExportRows(Matrix& m) {
     m.Add(
         op, "BatchItem", "GivesNoItem", "IPaymentBatch.Item", "Batch.Item(",
         [](Host& host) { host.batch->givesNoItem = true; }, noItem);
+    // The payment the contra record is made from: a file without its contra would not balance.
     Expected noContra = Written();
+    noContra.status = 2;
+    noContra.dataRecords = kNoFile;
     noContra.contra = false;
     m.AddFailing(
         op, "BatchItemForTheContra", "IPaymentBatch.Item", "Batch.Item(",
