@@ -179,9 +179,16 @@ bool CheckChosenStatement(HINSTANCE module, const char* path, CJKBTransactionFil
         return false;
     }
     if (reader.GetFieldCount() < CJKBTransactionFile::kStatementColumns) {
-        ShowImportMessage(module, FillIn(Loaded(module, IDS_TOO_FEW_COLUMNS),
-                                         {CString(path), NumberText(reader.GetFieldCount()),
-                                          NumberText(CJKBTransactionFile::kStatementColumns)}));
+        // A file saved with another separator has one column: that case is worth a grammatical text.
+        const CString expected = NumberText(CJKBTransactionFile::kStatementColumns);
+        if (reader.GetHeader().GetLength() == 0) {
+            ShowImportMessage(module, FillIn(Loaded(module, IDS_STATEMENT_EMPTY), {CString(path)}));
+        } else if (reader.GetFieldCount() == 1) {
+            ShowImportMessage(module, FillIn(Loaded(module, IDS_ONE_COLUMN), {CString(path), expected}));
+        } else {
+            ShowImportMessage(module, FillIn(Loaded(module, IDS_TOO_FEW_COLUMNS),
+                                             {CString(path), NumberText(reader.GetFieldCount()), expected}));
+        }
         return false;
     }
     if (!reader.LocateRequiredColumns()) {

@@ -288,7 +288,9 @@ TEST_F(StatementImportMessageTest, AFileThatIsNotAStatementPostsNothingAndIsName
         {"no required headings", FileText({std::string(55, ','), Line("FIRST")}), 1, "lacks the column ACCOUNTNO"},
         {"no value date", FileText({statementtest::JoinFields(withoutValueDate), Line("FIRST")}), 1,
          "lacks the column VAL_DATE"},
-        {"an empty file", "", 0, "is not a DORV Net statement file: its first line has 1 columns, a statement has 56"},
+        {"one column (another separator)", FileText({"a;b;c;d", Line("FIRST")}), 0,
+         "is not a DORV Net statement file: its first line has 1 column, a statement has 56"},
+        {"an empty file", "", 0, "is not a DORV Net statement file: it is empty"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
