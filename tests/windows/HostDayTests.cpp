@@ -1,7 +1,8 @@
 // A day in the host's process: the component kept loaded while the host makes the bank, walks its
 // services, exports batches with their windows answered and imports statements, round after round,
-// releasing everything after each; then the module unloaded and loaded again. Under Wine, on the
-// registered module (the fixture that runs before this program).
+// releasing everything after each; then the module unloaded and loaded again, and two apartments
+// working at once, each exporting and importing its own (their exports taking turns). Under Wine,
+// on the registered module (the fixture that runs before this program).
 //
 // The soak samples the process after a warm-up at ten points and fails when its heaps, its committed
 // memory, its kernel handles or its GDI and USER objects grow beyond a bound over the run. The
@@ -30,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <thread>
@@ -463,12 +465,18 @@ void Import(HostSide& side, ITarqBankStatementService* statements, RoundOutput& 
 
 // One round of the host's day on `side`: make the bank by program identifier, walk its services,
 // export a batch of 100 payments with the windows answered (serial number `serial`), import the
-// statement, and release everything.
-void RunRound(HostSide& side, int serial, RoundOutput& output, Problems& problems) {
+// statement, and release everything. With `windows`, the export holds it while its windows are up.
+void RunRound(HostSide& side, int serial, RoundOutput& output, Problems& problems,
+              std::mutex* windows = nullptr) {
     MadeBank made;
     if (!made.Make(problems))
         return;
-    Export(side, made.payments.Get(), serial, output.paymentFile, problems);
+    {
+        std::unique_lock<std::mutex> turn;
+        if (windows)
+            turn = std::unique_lock<std::mutex>(*windows);
+        Export(side, made.payments.Get(), serial, output.paymentFile, problems);
+    }
     Import(side, made.statements.Get(), output, problems);
 }
 
@@ -814,6 +822,108 @@ TEST_F(HostDay, ReleasedTheModuleUnloadsAndMadeAgainItLoadsAndWorks) {
     std::printf("unload cycle: %d cycles on the %s module (unloaded by CoFreeUnusedLibraries and loaded again, "
                 "%d of them with an export) in %.1f s\n",
                 kCycles, Width(), exports, Seconds(start));
+}
+
+// ---- Two apartments at once -----------------------------------------------------------------------
+
+constexpr int kThreadRounds = 100;
+
+// Two exports whose windows are up at the same moment, one on each thread, end the process inside
+// Wine 8's own dialog code (the save dialog's common controls, down to the heap, with the component
+// nowhere on the stack), while one export at a time beside the other thread's imports and rounds
+// runs clean. So the sides' exports take turns, and the rest of the two sides' rounds (making the
+// bank, walking its services, the imports) runs at the same time as the other side's export or
+// import.
+std::mutex g_exportWindows;
+
+// Each side's rounds, on a thread of its own apartment: its payment files and what its imports posted.
+struct SideRun {
+    std::vector<RoundOutput> outputs;
+    std::vector<std::string> failures;
+};
+
+void RunSide(int which, SideRun& run, std::atomic<int>* ready) {
+    std::mutex* windows = ready ? &g_exportWindows : nullptr;
+    HRESULT initialised = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (FAILED(initialised)) {
+        run.failures.push_back("CoInitializeEx: " + Hex(initialised));
+        return;
+    }
+    {
+        HostSide side(which);
+        ::testing::AssertionResult opened = side.Open();
+        if (!opened) {
+            run.failures.push_back(opened.message());
+        } else {
+            if (ready) {
+                // Both sides start their rounds together.
+                ready->fetch_add(1);
+                while (ready->load() < 2)
+                    Sleep(1);
+            }
+            for (int round = 1; round <= kThreadRounds; ++round) {
+                RoundOutput output;
+                Problems problems;
+                RunRound(side, round, output, problems, windows);
+                for (const std::string& problem : problems.List())
+                    run.failures.push_back("side " + std::to_string(which) + ", round " + std::to_string(round) +
+                                           ": " + problem);
+                run.outputs.push_back(std::move(output));
+                if (run.failures.size() > 10)
+                    break;
+            }
+        }
+        side.Close();
+    }
+    CoUninitialize();
+}
+
+// Two host apartments, each with its own bank and account, export their own batches (taking turns)
+// and import their own statements at the same time. Every payment file and every value posted is
+// that side's own: the same as when the sides run one after the other on one thread.
+TEST_F(HostDay, TwoApartmentsExportAndImportAtOnceEachItsOwn) {
+    SideRun alone[2];
+    auto start = std::chrono::steady_clock::now();
+    for (int which = 0; which < 2; ++which) {
+        std::thread thread(RunSide, which, std::ref(alone[which]), nullptr);
+        thread.join();
+    }
+    const double aloneSeconds = Seconds(start);
+    SideRun together[2];
+    std::atomic<int> ready{0};
+    start = std::chrono::steady_clock::now();
+    {
+        std::thread first(RunSide, 0, std::ref(together[0]), &ready);
+        std::thread second(RunSide, 1, std::ref(together[1]), &ready);
+        first.join();
+        second.join();
+    }
+    const double togetherSeconds = Seconds(start);
+    for (int which = 0; which < 2; ++which) {
+        SCOPED_TRACE("side " + std::to_string(which));
+        for (const std::string& failure : alone[which].failures)
+            ADD_FAILURE() << "one after the other: " << failure;
+        for (const std::string& failure : together[which].failures)
+            ADD_FAILURE() << "at once: " << failure;
+        ASSERT_EQ(static_cast<size_t>(kThreadRounds), alone[which].outputs.size());
+        ASSERT_EQ(static_cast<size_t>(kThreadRounds), together[which].outputs.size());
+        int differing = 0;
+        for (int round = 0; round < kThreadRounds; ++round) {
+            const RoundOutput& a = alone[which].outputs[round];
+            const RoundOutput& t = together[which].outputs[round];
+            if (a.paymentFile != t.paymentFile || a.amounts != t.amounts || a.texts != t.texts)
+                ++differing;
+        }
+        EXPECT_EQ(0, differing) << "rounds whose payment file or postings differ from the single-threaded run";
+        // The side's own values, and not the other's: its narrative and account in the file.
+        const std::string& file = together[which].outputs.back().paymentFile;
+        EXPECT_NE(std::string::npos, file.find("SIDE " + std::to_string(which)));
+        EXPECT_EQ(std::string::npos, file.find("SIDE " + std::to_string(1 - which)));
+    }
+    std::printf("two apartments: %d rounds each of export (%d payments, the two sides' exports taking turns) and "
+                "import (%d lines) on the %s module, at once in %.1f s (one after the other %.1f s); every file and "
+                "posting the side's own\n",
+                kThreadRounds, kPayments, kStatementLines, Width(), togetherSeconds, aloneSeconds);
 }
 
 } // namespace
