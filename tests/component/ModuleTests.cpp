@@ -8,41 +8,14 @@
 #include <string>
 
 #include "ComTestHelpers.h"
+#include "ModuleFixture.h"
 #include "RegistryProbe.h"
-
-#ifndef DORVNET_MODULE_FILE
-#error "the build names the module file (DORVNET_MODULE_FILE)"
-#endif
 
 namespace {
 
 using componenttest::Hr;
 
-using GetClassObjectEntry = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
-using PlainEntry = HRESULT(STDAPICALLTYPE*)();
-
-class Module : public ::testing::Test {
-protected:
-    void SetUp() override {
-        module_ = LoadLibraryA(DORVNET_MODULE_FILE);
-        ASSERT_NE(nullptr, module_) << DORVNET_MODULE_FILE << ": error " << GetLastError();
-        getClassObject_ = reinterpret_cast<GetClassObjectEntry>(
-            reinterpret_cast<void*>(GetProcAddress(module_, "DllGetClassObject")));
-        canUnloadNow_ =
-            reinterpret_cast<PlainEntry>(reinterpret_cast<void*>(GetProcAddress(module_, "DllCanUnloadNow")));
-        ASSERT_NE(nullptr, getClassObject_);
-        ASSERT_NE(nullptr, canUnloadNow_);
-    }
-    void TearDown() override {
-        if (module_) {
-            EXPECT_TRUE(FreeLibrary(module_));
-        }
-    }
-
-    HMODULE module_ = nullptr;
-    GetClassObjectEntry getClassObject_ = nullptr;
-    PlainEntry canUnloadNow_ = nullptr;
-};
+using Module = componenttest::ModuleFixture;
 
 TEST_F(Module, ExportsTheFourEntryPointsOnly) {
     for (const char* name :

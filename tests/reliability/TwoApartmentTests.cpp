@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "../component/ComTestHelpers.h"
+#include "../component/ModuleFixture.h"
 #include "../platform/TempFolder.h"
 #include "../statements/StatementFiles.h"
 #include "hoststub/BankAccountStub.h"
@@ -25,10 +26,6 @@
 #include "hoststub/StatementFileDialogStub.h"
 #include "hoststub/StatementStubs.h"
 #include "support/ComPtr.h"
-
-#ifndef DORVNET_MODULE_FILE
-#error "the build names the module file (DORVNET_MODULE_FILE)"
-#endif
 
 namespace {
 
@@ -40,7 +37,7 @@ constexpr int kRounds = 100;
 constexpr int kStatementLines = 100;
 const HRESULT kInvalidArgument = componenttest::Hr(0x800AFFFC);
 
-using GetClassObjectEntry = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+using GetClassObjectEntry = componenttest::ModuleFixture::GetClassObjectEntry;
 
 // What one round of a side posted.
 struct Postings {
@@ -160,24 +157,7 @@ void RunSide(GetClassObjectEntry getClassObject, const std::string& statement, S
     CoUninitialize();
 }
 
-class TwoApartments : public ::testing::Test {
-protected:
-    void SetUp() override {
-        module_ = LoadLibraryA(DORVNET_MODULE_FILE);
-        ASSERT_NE(nullptr, module_) << DORVNET_MODULE_FILE << ": error " << GetLastError();
-        getClassObject_ = reinterpret_cast<GetClassObjectEntry>(
-            reinterpret_cast<void*>(GetProcAddress(module_, "DllGetClassObject")));
-        ASSERT_NE(nullptr, getClassObject_);
-    }
-    void TearDown() override {
-        if (module_) {
-            EXPECT_TRUE(FreeLibrary(module_));
-        }
-    }
-
-    HMODULE module_ = nullptr;
-    GetClassObjectEntry getClassObject_ = nullptr;
-};
+using TwoApartments = componenttest::ModuleFixture;
 
 TEST_F(TwoApartments, ImportAtOnceEachItsOwnStatementAndError) {
     TempFolder folder;
