@@ -21,16 +21,20 @@ set(DORVNET_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 # prefix with the desktop of whichever started it, and a headless desktop cannot show a window.
 set(DORVNET_WINEPREFIX_WINDOWED ${CMAKE_BINARY_DIR}/wineprefix-windowed)
 
-# dorvnet_add_test(<name> SOURCES <files> LIBS <targets> [NO_MAIN] [WINDOWED] [ARGS <arguments>])
+# dorvnet_add_test(<name> SOURCES <files> LIBS <targets> [NO_MAIN] [WINDOWED] [HOST] [ARGS <arguments>])
 # Natively every GoogleTest case becomes a CTest test. Under Wine the whole program is one CTest
 # test, run by wine-test.sh, which passes it only on exit status 0 and GoogleTest's closing line.
 # WINDOWED: the program shows real windows. Under Wine it runs on a virtual desktop of its own X
 # server (Xvfb), in the windowed prefix, one such program at a time (they share that prefix's
 # server). Natively the flag changes nothing. ARGS: the program's arguments under Wine.
+# A test program carries the module's resources, so that the component's code linked into it finds
+# its strings, dialog and scripts in the program as it does in the module. HOST: a host-level test,
+# which meets the component only through the module's entry points; it links none of the component's
+# libraries (LIBS says so) and carries none of its resources.
 function(dorvnet_add_test name)
-    cmake_parse_arguments(T "NO_MAIN;WINDOWED" "" "SOURCES;LIBS;ARGS" ${ARGN})
+    cmake_parse_arguments(T "NO_MAIN;WINDOWED;HOST" "" "SOURCES;LIBS;ARGS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
-    if(WIN32)
+    if(WIN32 AND NOT T_HOST)
         target_sources(${name} PRIVATE $<TARGET_OBJECTS:dorvnet_rc>)
     endif()
     target_link_libraries(${name} PRIVATE ${T_LIBS} dorvnet_base ${DORVNET_GTEST_LIBS})

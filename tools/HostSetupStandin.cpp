@@ -8,16 +8,13 @@
 #include <standin/scripted_user.h>
 #include <standin/shell_folders.h>
 
+#include "resources/resource.h"
+
 namespace user = standin::scripted_user;
 
 namespace dorvnet {
 
 namespace {
-
-constexpr int kServiceUserNumberField = 204;
-constexpr int kSerialField = 205;
-constexpr int kNarrativeField = 212;
-constexpr int kDatePicker = 210;
 
 // Replaces a field's text as the user does: select it all, then type.
 void Retype(int field, const std::string& text) {
@@ -67,14 +64,14 @@ bool SetToday(std::chrono::year_month_day day, int hour, int minute, int second)
 void PrepareExportAnswers(const ExportAnswers& answers) {
     user::Reset();
     if (answers.serviceUserNumber)
-        Retype(kServiceUserNumberField, *answers.serviceUserNumber);
+        Retype(IDC_SERVICE_USER_NUMBER, *answers.serviceUserNumber);
     if (answers.serial)
-        Retype(kSerialField, *answers.serial);
+        Retype(IDC_SERIAL_NO, *answers.serial);
     if (answers.narrative)
-        Retype(kNarrativeField, *answers.narrative);
+        Retype(IDC_NARRATIVE, *answers.narrative);
     if (answers.processingDate) {
         const auto& day = *answers.processingDate;
-        user::PickDate(kDatePicker, static_cast<WORD>(static_cast<int>(day.year())),
+        user::PickDate(IDC_PROCESSING_DATE, static_cast<WORD>(static_cast<int>(day.year())),
                        static_cast<WORD>(static_cast<unsigned>(day.month())),
                        static_cast<WORD>(static_cast<unsigned>(day.day())));
     }

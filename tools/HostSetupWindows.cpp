@@ -17,15 +17,11 @@
 #include <commctrl.h>
 #include <dlgs.h>
 
+#include "resources/resource.h"
+
 namespace dorvnet {
 
 namespace {
-
-// The batch identification dialog's controls.
-constexpr int kServiceUserNumberField = 204;
-constexpr int kSerialField = 205;
-constexpr int kNarrativeField = 212;
-constexpr int kDatePicker = 210;
 
 // The save dialog's file name field: a combo box with its edit, or an edit (older layouts).
 constexpr int kFileNameCombo = cmb13;
@@ -83,8 +79,8 @@ HWND FrontWindow() {
 }
 
 WindowKind KindOf(HWND window) {
-    HWND picker = GetDlgItem(window, kDatePicker);
-    if (picker && ClassName(picker) == DATETIMEPICK_CLASSA && GetDlgItem(window, kSerialField))
+    HWND picker = GetDlgItem(window, IDC_PROCESSING_DATE);
+    if (picker && ClassName(picker) == DATETIMEPICK_CLASSA && GetDlgItem(window, IDC_SERIAL_NO))
         return WindowKind::BatchDialog;
     if (GetDlgItem(window, kFileNameCombo) || GetDlgItem(window, kFileNameEdit))
         return WindowKind::SaveDialog;
@@ -113,7 +109,7 @@ void Retype(HWND dialog, int field, const std::string& text) {
 
 // Picks a day in the date picker: it keeps its time of day and tells the dialog, as a pick does.
 void PickDate(HWND dialog, std::chrono::year_month_day day) {
-    HWND picker = GetDlgItem(dialog, kDatePicker);
+    HWND picker = GetDlgItem(dialog, IDC_PROCESSING_DATE);
     SYSTEMTIME time = {};
     SendMessageA(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time));
     time.wYear = static_cast<WORD>(static_cast<int>(day.year()));
@@ -124,11 +120,11 @@ void PickDate(HWND dialog, std::chrono::year_month_day day) {
 
     NMDATETIMECHANGE change = {};
     change.nmhdr.hwndFrom = picker;
-    change.nmhdr.idFrom = kDatePicker;
+    change.nmhdr.idFrom = IDC_PROCESSING_DATE;
     change.nmhdr.code = DTN_DATETIMECHANGE;
     change.dwFlags =
         static_cast<DWORD>(SendMessageA(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&change.st)));
-    SendMessageA(dialog, WM_NOTIFY, kDatePicker, reinterpret_cast<LPARAM>(&change));
+    SendMessageA(dialog, WM_NOTIFY, IDC_PROCESSING_DATE, reinterpret_cast<LPARAM>(&change));
 }
 
 void AnswerBatchDialog(User& user, HWND dialog) {
@@ -145,11 +141,11 @@ void AnswerBatchDialog(User& user, HWND dialog) {
         return;
     }
     if (answers.serviceUserNumber)
-        Retype(dialog, kServiceUserNumberField, *answers.serviceUserNumber);
+        Retype(dialog, IDC_SERVICE_USER_NUMBER, *answers.serviceUserNumber);
     if (answers.serial)
-        Retype(dialog, kSerialField, *answers.serial);
+        Retype(dialog, IDC_SERIAL_NO, *answers.serial);
     if (answers.narrative)
-        Retype(dialog, kNarrativeField, *answers.narrative);
+        Retype(dialog, IDC_NARRATIVE, *answers.narrative);
     if (answers.processingDate)
         PickDate(dialog, *answers.processingDate);
     Press(dialog, IDOK);

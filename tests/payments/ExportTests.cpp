@@ -47,11 +47,6 @@ namespace {
 
 using paymenttest::GoodPayment;
 
-constexpr int kSerialField = 205;
-constexpr int kServiceUserNumberField = 204;
-constexpr int kNarrativeField = 212;
-constexpr int kDatePicker = 210;
-
 // "Now", as the calendar reads it.
 SYSTEMTIME g_now;
 void FixedClock(SYSTEMTIME* now) {
@@ -258,7 +253,7 @@ protected:
         auto dialogs = user::Dialogs();
         if (dialogs.empty())
             return "<no dialog>";
-        const user::ShownControl* field = dialogs.front().ControlAtStart(kSerialField);
+        const user::ShownControl* field = dialogs.front().ControlAtStart(IDC_SERIAL_NO);
         return field ? field->text : "<no field>";
     }
 
@@ -277,7 +272,7 @@ TEST_F(ExportTest, FirstExportForAnAccountWritesTheFileAndAdvancesTheSerialNumbe
     ASSERT_HR(S_OK, Export());
     EXPECT_EQ(0, Status());
     EXPECT_EQ("000001", OfferedSerial());
-    const user::ShownControl* sun = user::Dialogs().front().ControlAtStart(kServiceUserNumberField);
+    const user::ShownControl* sun = user::Dialogs().front().ControlAtStart(IDC_SERVICE_USER_NUMBER);
     ASSERT_NE(nullptr, sun);
     EXPECT_EQ("", sun->text);
 
@@ -331,7 +326,7 @@ TEST_F(ExportTest, SerialNumberOfferedFromTheStoredText) {
 TEST_F(ExportTest, TypedSerialReachesTheLabelsWhileTheStoredNumberAdvancesFromTheOffer) {
     AddPayments(1);
     ASSERT_TRUE(WriteSetting(CString("DORVNetVolID401234_12345678"), "000041"));
-    user::Type(kSerialField, "a7");
+    user::Type(IDC_SERIAL_NO, "a7");
     ScriptConfirm(OutPath());
     ASSERT_HR(S_OK, Export());
     auto records = Records(OutPath());
@@ -360,7 +355,7 @@ TEST_F(ExportTest, BatchSizeLimitDependsOnTheServiceUserNumber) {
         fs::remove(OutPath());
         ASSERT_TRUE(WriteSetting(CString("DORVNetVolID401234_12345678"), "000005"));
         if (*c.serviceUserNumber)
-            user::Type(kServiceUserNumberField, c.serviceUserNumber);
+            user::Type(IDC_SERVICE_USER_NUMBER, c.serviceUserNumber);
         user::PressOK();
         if (c.status == 0)
             user::ChooseSavePath(OutPath());
@@ -402,7 +397,7 @@ TEST_F(ExportTest, ExpirationDateIsTheBankingDayAfterTheProcessingDate) {
         SCOPED_TRACE(c.day);
         user::Reset();
         fs::remove(OutPath());
-        user::PickDate(kDatePicker, 2021, 4, c.day);
+        user::PickDate(IDC_PROCESSING_DATE, 2021, 4, c.day);
         ScriptConfirm(OutPath());
         ASSERT_HR(S_OK, Export());
         auto records = Records(OutPath());
@@ -441,7 +436,7 @@ TEST_F(ExportTest, ChooserGetsTheFilterExtensionAndInitialName) {
 
 TEST_F(ExportTest, WithoutABankAccountTheKeysHaveNoSuffix) {
     AddPayments(1);
-    user::Type(kNarrativeField, "MAY SALARIES");
+    user::Type(IDC_NARRATIVE, "MAY SALARIES");
     ScriptConfirm(OutPath());
     ASSERT_HR(S_OK, Export(nullptr));
     EXPECT_EQ("000002", Setting("DORVNetVolID"));
@@ -461,8 +456,8 @@ TEST_F(ExportTest, CancellingStopsTheExportButTheChooserComesAfterTheSettingsAdv
     EXPECT_EQ("<none>", Setting("DORVNetVolID401234_12345678"));
 
     user::Reset();
-    user::Type(kServiceUserNumberField, "123456");
-    user::Type(kNarrativeField, "JUNE");
+    user::Type(IDC_SERVICE_USER_NUMBER, "123456");
+    user::Type(IDC_NARRATIVE, "JUNE");
     user::PressOK();
     user::CancelSave();
     ASSERT_HR(S_OK, Export());
