@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "module_resources.h"
+
 namespace {
 
 thread_local DWORD lastError = ERROR_SUCCESS;
@@ -23,18 +25,6 @@ std::vector<std::string>& DebugMessages() {
     static std::vector<std::string> messages;
     return messages;
 }
-
-struct StringResource {
-    UINT id;
-    const char* text;
-};
-
-// The component's string table: the same source the Windows resource script compiles.
-constexpr StringResource stringTable[] = {
-#define DORVNET_STRING(id, text) {id, text},
-#include "../resources/strings.inc"
-#undef DORVNET_STRING
-};
 
 // The handle that stands for the program itself.
 HMODULE ProgramHandle() {
@@ -165,15 +155,13 @@ int WINAPI LoadStringA(HINSTANCE, UINT uID, LPSTR lpBuffer, int cchBufferMax) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    for (const StringResource& resource : stringTable) {
-        if (resource.id == uID) {
-            size_t length = std::strlen(resource.text);
-            size_t copied =
-                length < static_cast<size_t>(cchBufferMax) ? length : static_cast<size_t>(cchBufferMax) - 1;
-            std::memcpy(lpBuffer, resource.text, copied);
-            lpBuffer[copied] = '\0';
-            return static_cast<int>(copied);
-        }
+    if (const standin::StringResource* resource = standin::FindStringResource(uID)) {
+        size_t length = std::strlen(resource->text);
+        size_t copied =
+            length < static_cast<size_t>(cchBufferMax) ? length : static_cast<size_t>(cchBufferMax) - 1;
+        std::memcpy(lpBuffer, resource->text, copied);
+        lpBuffer[copied] = '\0';
+        return static_cast<int>(copied);
     }
     lpBuffer[0] = '\0';
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);

@@ -1,9 +1,15 @@
-// Module resources off Windows: the raw-data resources of the generated table (module_resources.h).
+// Module resources off Windows: the tables the modules register (standin/module_resources.h), and
+// the raw-data resources read from them (winbase_resources.h).
 #include <windows.h>
 #include <winbase_resources.h>
 
+#include <standin/module_resources.h>
+
+#include <algorithm>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "module_resources.h"
 #include "text_case.h"
@@ -11,6 +17,31 @@
 namespace {
 
 using standin::SameNoCase;
+
+struct Registry {
+    std::mutex mutex;
+    std::vector<const standin::ModuleResources*> modules; // in the order of registration
+};
+Registry& R() {
+    static Registry registry;
+    return registry;
+}
+
+// The first resource of the registered modules, in the order of their registration, that `matches`.
+template <class Resource, class Matches>
+const Resource* FindFirst(const Resource* standin::ModuleResources::*table,
+                          size_t standin::ModuleResources::*count, Matches&& matches) {
+    Registry& r = R();
+    std::lock_guard lock(r.mutex);
+    for (const standin::ModuleResources* module : r.modules) {
+        for (size_t i = 0; i < module->*count; ++i) {
+            const Resource& resource = (module->*table)[i];
+            if (matches(resource))
+                return &resource;
+        }
+    }
+    return nullptr;
+}
 
 // Whether a resource type or name given as a number (MAKEINTRESOURCE) or a text is `id` or `text`.
 bool Names(LPCSTR given, WORD id, const char* text) {
@@ -25,15 +56,40 @@ bool Names(LPCSTR given, WORD id, const char* text) {
 }
 
 const standin::RawResource* FromHandle(HRSRC handle) {
-    auto* resource = reinterpret_cast<const standin::RawResource*>(handle);
-    for (size_t i = 0; i < standin::kRawResourceCount; ++i) {
-        if (&standin::kRawResources[i] == resource)
-            return resource;
-    }
-    return nullptr;
+    auto* given = reinterpret_cast<const standin::RawResource*>(handle);
+    return FindFirst(&standin::ModuleResources::raw, &standin::ModuleResources::rawCount,
+                     [&](const standin::RawResource& resource) { return &resource == given; });
 }
 
 } // namespace
+
+void standin::RegisterModuleResources(const ModuleResources* resources) noexcept {
+    Registry& r = R();
+    std::lock_guard lock(r.mutex);
+    if (resources && std::find(r.modules.begin(), r.modules.end(), resources) == r.modules.end())
+        r.modules.push_back(resources);
+}
+
+void standin::UnregisterModuleResources(const ModuleResources* resources) noexcept {
+    Registry& r = R();
+    std::lock_guard lock(r.mutex);
+    r.modules.erase(std::remove(r.modules.begin(), r.modules.end(), resources), r.modules.end());
+}
+
+const standin::StringResource* standin::FindStringResource(UINT id) noexcept {
+    return FindFirst(&ModuleResources::strings, &ModuleResources::stringCount,
+                     [&](const StringResource& resource) { return resource.id == id; });
+}
+
+const standin::DialogResource* standin::FindDialogResource(int id) noexcept {
+    return FindFirst(&ModuleResources::dialogs, &ModuleResources::dialogCount,
+                     [&](const DialogResource& resource) { return resource.id == id; });
+}
+
+bool standin::HasIconResource(int id) noexcept {
+    return FindFirst(&ModuleResources::icons, &ModuleResources::iconCount,
+                     [&](const int& icon) { return icon == id; }) != nullptr;
+}
 
 HRSRC WINAPI FindResourceA(HMODULE, LPCSTR lpName, LPCSTR lpType) {
     if (!lpName || !lpType) {
@@ -41,18 +97,19 @@ HRSRC WINAPI FindResourceA(HMODULE, LPCSTR lpName, LPCSTR lpType) {
         return nullptr;
     }
     bool typeFound = false;
-    for (size_t i = 0; i < standin::kRawResourceCount; ++i) {
-        const standin::RawResource& resource = standin::kRawResources[i];
-        if (!Names(lpType, 0, resource.type))
-            continue;
-        typeFound = true;
-        if (Names(lpName, resource.id, nullptr))
-            return reinterpret_cast<HRSRC>(const_cast<standin::RawResource*>(&resource));
-    }
+    const standin::RawResource* found =
+        FindFirst(&standin::ModuleResources::raw, &standin::ModuleResources::rawCount,
+                  [&](const standin::RawResource& resource) {
+                      if (!Names(lpType, 0, resource.type))
+                          return false;
+                      typeFound = true;
+                      return Names(lpName, resource.id, nullptr);
+                  });
+    if (found)
+        return reinterpret_cast<HRSRC>(const_cast<standin::RawResource*>(found));
     SetLastError(typeFound ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
     return nullptr;
 }
-
 HGLOBAL WINAPI LoadResource(HMODULE, HRSRC hResInfo) {
     const standin::RawResource* resource = FromHandle(hResInfo);
     if (!resource) {

@@ -1,20 +1,13 @@
-// The stand-in's table of raw-data resources, which every module has off Windows (winbase_resources.h).
-// The build generates its entries from the module's resource script, src/resources/TarqDORVNet.rc,
-// and the files it names.
+// The stand-in's lookups over the resources the modules register (standin/module_resources.h): the
+// first of the registered modules, in the order of their registration, that has the resource.
 #pragma once
 
-#include <windef.h>
+#include <standin/module_resources.h>
 
 namespace standin {
 
-struct RawResource {
-    const char* type; // a resource type text, such as "REGISTRY"
-    WORD id;
-    const unsigned char* data;
-    DWORD size;
-};
-
-extern const RawResource kRawResources[];
-extern const size_t kRawResourceCount;
+const StringResource* FindStringResource(UINT id) noexcept;
+const DialogResource* FindDialogResource(int id) noexcept;
+bool HasIconResource(int id) noexcept;
 
 } // namespace standin

@@ -17,17 +17,17 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "common_controls.h"
+#include "module_resources.h"
 
 #include "standin/drives.h"
 #include "standin/scripted_user.h"
 
-// The module's resources: the same sources the resource script compiles on Windows.
-#include "../resources/resource.h"
 
 namespace su = standin::scripted_user;
 
@@ -35,61 +35,13 @@ namespace {
 
 // ---- The module's dialog templates ----------------------------------------------------------
 
-struct ControlTemplate {
-    int id;
-    const char* windowClass;
-    const char* text;
-    int x, y, cx, cy;
-    DWORD style, exStyle;
-};
+// The templates and icons are the registered modules' (standin/module_resources.h).
+using DialogTemplate = standin::DialogResource;
+using ControlTemplate = standin::DialogControlResource;
 
-struct DialogTemplate {
-    int id;
-    int x, y, cx, cy;
-    DWORD style, exStyle;
-    const char* caption;
-    int pointSize;
-    const char* typeface;
-    std::vector<ControlTemplate> controls;
-};
-
-const std::vector<DialogTemplate>& Templates() {
-    static const std::vector<DialogTemplate> templates = [] {
-        std::vector<DialogTemplate> list;
-#define DORVNET_DIALOG(id, x, y, cx, cy, style, exStyle, caption, pointSize, typeface)                       \
-    list.push_back({id,                                                                                      \
-                    x,                                                                                       \
-                    y,                                                                                       \
-                    cx,                                                                                      \
-                    cy,                                                                                      \
-                    static_cast<DWORD>(style),                                                               \
-                    static_cast<DWORD>(exStyle),                                                             \
-                    caption,                                                                                 \
-                    pointSize,                                                                               \
-                    typeface,                                                                                \
-                    {}});
-#define DORVNET_CONTROL(id, windowClass, text, x, y, cx, cy, style, exStyle)                                 \
-    list.back().controls.push_back(                                                                          \
-        {id, windowClass, text, x, y, cx, cy, static_cast<DWORD>(style), static_cast<DWORD>(exStyle)});
-#include "../resources/dialog1000.inc"
-#undef DORVNET_CONTROL
-#undef DORVNET_DIALOG
-        return list;
-    }();
-    return templates;
+std::span<const ControlTemplate> ControlsOf(const DialogTemplate& dialog) {
+    return {dialog.controls, dialog.controlCount};
 }
-
-const DialogTemplate* FindTemplate(int id) {
-    for (const DialogTemplate& t : Templates()) {
-        if (t.id == id) {
-            return &t;
-        }
-    }
-    return nullptr;
-}
-
-// The module's icons, by number.
-constexpr int kModuleIcons[] = {IDI_DORVNET};
 
 // Dialog units to pixels, with the base units of an 8-point dialog font (6 by 13 pixels).
 LONG DialogUnitsToPixelsX(int units) {
@@ -264,12 +216,11 @@ bool IsClassRegistered(const char* windowClass) {
 
 int IconIdOf(HICON icon) {
     const uintptr_t value = reinterpret_cast<uintptr_t>(icon);
-    for (const int id : kModuleIcons) {
-        if (value == kIconBase + static_cast<uintptr_t>(id)) {
-            return id;
-        }
+    if (value <= kIconBase || value > kIconBase + 0xFFFF) {
+        return 0;
     }
-    return 0;
+    const int id = static_cast<int>(value - kIconBase);
+    return standin::HasIconResource(id) ? id : 0;
 }
 
 void MoveFocus(HWND target, bool byUser) {
@@ -844,7 +795,7 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE, LPCSTR lpTemplateName, HWND hWndParent
                                LPARAM dwInitParam) {
     State& s = S();
     const DialogTemplate* dialogTemplate =
-        IS_INTRESOURCE(lpTemplateName) ? FindTemplate(LOWORD(reinterpret_cast<ULONG_PTR>(lpTemplateName)))
+        IS_INTRESOURCE(lpTemplateName) ? standin::FindDialogResource(LOWORD(reinterpret_cast<ULONG_PTR>(lpTemplateName)))
                                        : nullptr;
     if (dialogTemplate == nullptr) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
@@ -858,7 +809,7 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE, LPCSTR lpTemplateName, HWND hWndParent
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return -1;
     }
-    for (const ControlTemplate& control : dialogTemplate->controls) {
+    for (const ControlTemplate& control : ControlsOf(*dialogTemplate)) {
         if (!IsClassRegistered(control.windowClass)) {
             SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
             return -1;
@@ -892,7 +843,7 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE, LPCSTR lpTemplateName, HWND hWndParent
     s.dialogs.push_back(shown);
 
     HWND firstTabStop = nullptr;
-    for (const ControlTemplate& t : dialogTemplate->controls) {
+    for (const ControlTemplate& t : ControlsOf(*dialogTemplate)) {
         Window& control = NewWindow(Window::Control);
         control.parent = handle;
         control.id = t.id;
@@ -1206,10 +1157,8 @@ BOOL WINAPI GetMonitorInfoA(HMONITOR hMonitor, LPMONITORINFO lpmi) {
 HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName) {
     if (hInstance != nullptr && IS_INTRESOURCE(lpIconName)) {
         const int id = LOWORD(reinterpret_cast<ULONG_PTR>(lpIconName));
-        for (const int icon : kModuleIcons) {
-            if (icon == id) {
-                return MakeHandle<HICON>(kIconBase + static_cast<uintptr_t>(id));
-            }
+        if (standin::HasIconResource(id)) {
+            return MakeHandle<HICON>(kIconBase + static_cast<uintptr_t>(id));
         }
     }
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);

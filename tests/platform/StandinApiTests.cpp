@@ -3,6 +3,7 @@
 #include "PlatformTestHelpers.h"
 
 #include <standin/debug_output.h>
+#include <standin/module_resources.h>
 
 #include <cstring>
 #include <string>
@@ -56,10 +57,40 @@ TEST(StandinCodePage, TheAnsiCodePageIsWindows1252) {
     EXPECT_STREQ(narrow, "L\x80?");
 }
 
-TEST(StandinStrings, EveryModuleHasTheComponentsStringTable) {
+// The program registered the module's resources it carries; any module handle finds them.
+TEST(StandinStrings, EveryModuleSeesTheRegisteredStringTable) {
     char buffer[64];
     EXPECT_EQ(LoadStringA(reinterpret_cast<HINSTANCE>(0x1234), 100, buffer, sizeof buffer), 11);
     EXPECT_STREQ(buffer, "TarqDORVNet");
+}
+
+// A module's resources are found from its registration to its withdrawal, after those registered
+// before them.
+TEST(StandinModuleResources, AreFoundWhileRegisteredAndAfterEarlierRegistrations) {
+    static const standin::StringResource strings[] = {{100, "another name"}, {9999, "only here"}};
+    static const unsigned char script[] = {'H', 'K', 'C', 'R'};
+    static const standin::RawResource raw[] = {{"REGISTRY", 9999, script, sizeof script}};
+    static const int icons[] = {9999};
+    static const standin::ModuleResources resources = {strings, 2, nullptr, 0, icons, 1, raw, 1};
+    char buffer[64];
+    HMODULE program = GetModuleHandleA(nullptr);
+
+    standin::RegisterModuleResources(&resources);
+    EXPECT_EQ(LoadStringA(program, 9999, buffer, sizeof buffer), 9);
+    EXPECT_STREQ(buffer, "only here");
+    EXPECT_EQ(LoadStringA(program, 100, buffer, sizeof buffer), 11) << "the earlier registration first";
+    HRSRC found = FindResourceA(program, MAKEINTRESOURCEA(9999), "REGISTRY");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(SizeofResource(program, found), sizeof script);
+    EXPECT_EQ(LockResource(LoadResource(program, found)), script);
+    EXPECT_NE(LoadIconA(program, MAKEINTRESOURCEA(9999)), nullptr);
+
+    standin::UnregisterModuleResources(&resources);
+    EXPECT_EQ(LoadStringA(program, 9999, buffer, sizeof buffer), 0);
+    EXPECT_EQ(FindResourceA(program, MAKEINTRESOURCEA(9999), "REGISTRY"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND)) << "REGISTRY stays a known type";
+    EXPECT_EQ(LoadIconA(program, MAKEINTRESOURCEA(9999)), nullptr);
+    EXPECT_EQ(LoadStringA(program, 100, buffer, sizeof buffer), 11) << "the module's own stay";
 }
 
 TEST(StandinOleRunDeathTest, ANullObjectEndsTheProcessAsOnWindows) {

@@ -2,10 +2,9 @@
 // module entry's notifications (winnt.h): finding and reading a module's resources, and the
 // DllMain reasons.
 //
-// Off Windows every module has the component's resources that are read as raw data: the
-// registration scripts (type "REGISTRY", numbers 101 to 104, from src/resources/*.rgs), whatever the
-// module handle. Resource types and names are numbers (MAKEINTRESOURCE) or texts compared without
-// regard to case.
+// Off Windows the raw-data resources are those the modules of the process registered
+// (standin/module_resources.h), whatever the module handle. Resource types and names are numbers
+// (MAKEINTRESOURCE) or texts compared without regard to case.
 #ifndef DORVNET_STANDIN_WINBASE_RESOURCES_H
 #define DORVNET_STANDIN_WINBASE_RESOURCES_H
 

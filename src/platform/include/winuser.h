@@ -9,7 +9,8 @@ EXTERN_C_START
 // Copies string resource uID into lpBuffer, cut to cchBufferMax - 1 characters and zero-terminated,
 // and gives the number of characters copied; a missing resource gives 0, an empty buffer and
 // ERROR_RESOURCE_NAME_NOT_FOUND; a size of 0 gives -1 and leaves the buffer alone.
-// Off Windows every module has the component's string table (src/resources/strings.inc).
+// Off Windows the strings are those the modules of the process registered (standin/module_resources.h),
+// whatever the module handle.
 int WINAPI LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax);
 
 EXTERN_C_END

@@ -4,7 +4,7 @@
 //
 // Off Windows there is no screen and no user. A modal dialog or message box is played by the
 // scripted user of standin/scripted_user.h: DialogBoxParamA builds the dialog's windows from the
-// template's one source (src/resources/dialog*.inc), sends WM_INITDIALOG, then turns each queued
+// template a module registered (standin/module_resources.h), sends WM_INITDIALOG, then turns each queued
 // action of the script into the messages that the window manager and the controls would send, until
 // the dialog ends. Every window shown is recorded for the test to read back.
 #ifndef DORVNET_STANDIN_WINUSER_DIALOGS_H
@@ -218,7 +218,7 @@ BOOL WINAPI IsIconic(HWND hWnd);
 HMONITOR WINAPI MonitorFromWindow(HWND hwnd, DWORD dwFlags);
 BOOL WINAPI GetMonitorInfoA(HMONITOR hMonitor, LPMONITORINFO lpmi);
 
-// The module's icons are those of src/resources/resource.h (known by number only).
+// The icons are those the modules registered (known by number only).
 HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
 
 EXTERN_C_END
