@@ -30,8 +30,18 @@ constexpr standin::DialogControlResource kDialog1000Controls[] = {
 };
 constexpr standin::DialogResource kDialogs[] = {
 #define DORVNET_DIALOG(id, x, y, cx, cy, style, exStyle, caption, pointSize, typeface)                       \
-    {id,         x, y, cx, cy, static_cast<DWORD>(style), static_cast<DWORD>(exStyle), caption, pointSize,       \
-     typeface, kDialog1000Controls, std::size(kDialog1000Controls)},
+    {id,                                                                                                     \
+     x,                                                                                                      \
+     y,                                                                                                      \
+     cx,                                                                                                     \
+     cy,                                                                                                     \
+     static_cast<DWORD>(style),                                                                              \
+     static_cast<DWORD>(exStyle),                                                                            \
+     caption,                                                                                                \
+     pointSize,                                                                                              \
+     typeface,                                                                                               \
+     kDialog1000Controls,                                                                                    \
+     std::size(kDialog1000Controls)},
 #define DORVNET_CONTROL(id, windowClass, text, x, y, cx, cy, style, exStyle)
 #include "dialog1000.inc"
 #undef DORVNET_CONTROL

@@ -8,7 +8,7 @@
 // not exact: other Latin letters sort as their base letter with an accent, punctuation and signs
 // among the symbols, and other scripts after the Latin letters, by code unit. Locale 0 compares code
 // units.
-#include "CodePage1252.h"
+#include "code_page_1252.h"
 
 #include <cstring>
 #include <vector>

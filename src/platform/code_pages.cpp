@@ -1,5 +1,5 @@
 // MultiByteToWideChar and WideCharToMultiByte for the ANSI code page (Windows-1252) and UTF-8.
-#include "CodePage1252.h"
+#include "code_page_1252.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,7 +21,7 @@ struct BestFitEntry {
 };
 
 constexpr BestFitEntry kBestFit[] = {
-#include "BestFit1252.inc"
+#include "best_fit_1252.inc"
 };
 
 static_assert(std::is_sorted(std::begin(kBestFit), std::end(kBestFit),
