@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "resources/resource.h"
+
 namespace batchdialogtest {
 
 // The texts of its message boxes.
@@ -69,6 +71,48 @@ inline const ProcessingDateCase kProcessingDateCases[] = {
     {"39 days ahead", 2021, 6, 10, 2021, 7, 19, nullptr, ""},
     {"40 days ahead", 2021, 6, 10, 2021, 7, 20, "Invalid Processing Date Specified", kTooFar},
     {"a year ahead, on a weekday", 2021, 6, 10, 2022, 6, 10, "Invalid Processing Date Specified", kTooFar},
+};
+
+// Texts typed into the fields before OK: null leaves a field as it opened (Service User Number
+// 123456, serial 000007, no narrative), "\b" empties it. Accepted (no caption), with the values the
+// dialog hands back, or refused with the box given; `movesFocusTo` is the field the dialog then puts
+// the focus in (0: it leaves the focus where it was).
+struct FieldCheckCase {
+    const char* name;
+    const char* serviceUserNumber;
+    const char* serialNo;
+    const char* narrative;
+    const char* caption; // null: accepted
+    const char* text;
+    int movesFocusTo;
+    const char* expectedSerialNo;
+    const char* expectedServiceUserNumber;
+    const char* expectedNarrative;
+};
+
+inline const FieldCheckCase kFieldCheckCases[] = {
+    {"as opened", nullptr, nullptr, nullptr, nullptr, nullptr, 0, "000007", "123456", ""},
+    {"no Service User Number", "\b", nullptr, nullptr, nullptr, nullptr, 0, "000007", "      ", ""},
+    {"five digits", "12345", nullptr, nullptr, "Owner ID Error", kOwnerId, IDC_SERVICE_USER_NUMBER, "", "", ""},
+    {"one digit", "1", nullptr, nullptr, "Owner ID Error", kOwnerId, IDC_SERVICE_USER_NUMBER, "", "", ""},
+    {"six digits", "987654", nullptr, nullptr, nullptr, nullptr, 0, "000007", "987654", ""},
+    {"serial 12", nullptr, "12", nullptr, nullptr, nullptr, 0, "000012", "123456", ""},
+    {"serial 000000", nullptr, "000000", nullptr, "Serial No Error", kSerialZero, 0, "", "", ""},
+    {"serial 0", nullptr, "0", nullptr, "Serial No Error", kSerialZero, 0, "", "", ""},
+    {"serial AB12", nullptr, "AB12", nullptr, nullptr, nullptr, 0, "AB12", "123456", ""},
+    {"serial typed in lower case", nullptr, "ab12", nullptr, nullptr, nullptr, 0, "AB12", "123456", ""},
+    {"serial 999999", nullptr, "999999", nullptr, nullptr, nullptr, 0, "999999", "123456", ""},
+    {"serial empty", nullptr, "\b", nullptr, "Serial No Error", kSerialBlank, 0, "", "", ""},
+    {"serial with a dash", nullptr, "12-4", nullptr, "Serial No Error", kSerialCharacters, 0, "", "", ""},
+    {"serial with a space", nullptr, "A 1", nullptr, "Serial No Error", kSerialCharacters, 0, "", "", ""},
+    {"18-character narrative", nullptr, nullptr, "PAY 2021/06 & CO.-", nullptr, nullptr, 0, "000007", "123456",
+     "PAY 2021/06 & CO.-"},
+    {"narrative with a hash sign", nullptr, nullptr, "REF#1", "Invalid Narrative Specified", kNarrative,
+     IDC_NARRATIVE, "", "", ""},
+    {"narrative with a comma", nullptr, nullptr, "SMITH,J", "Invalid Narrative Specified", kNarrative,
+     IDC_NARRATIVE, "", "", ""},
+    {"narrative with a quote", nullptr, nullptr, "O'NEIL", "Invalid Narrative Specified", kNarrative,
+     IDC_NARRATIVE, "", "", ""},
 };
 
 } // namespace batchdialogtest

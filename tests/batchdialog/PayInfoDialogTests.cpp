@@ -269,46 +269,7 @@ TEST_F(PayInfoDialogTest, ProcessingDateChecksOfOK) {
 }
 
 TEST_F(PayInfoDialogTest, FieldChecksOfOK) {
-    // Typed into the fields before OK; null leaves a field as it opened (Service User Number
-    // 123456, serial 000007, no narrative), "\b" empties it. A refusal names the field the program
-    // then moves the focus to (0: it does not move); an acceptance the values handed back.
-    const struct {
-        const char* name;
-        const char* serviceUserNumber;
-        const char* serialNo;
-        const char* narrative;
-        const char* caption; // null: accepted
-        const char* text;
-        int focus;
-        const char* expectedSerialNo;
-        const char* expectedServiceUserNumber;
-        const char* expectedNarrative;
-    } cases[] = {
-        {"as opened", nullptr, nullptr, nullptr, nullptr, nullptr, 0, "000007", "123456", ""},
-        {"no Service User Number", "\b", nullptr, nullptr, nullptr, nullptr, 0, "000007", "      ", ""},
-        {"five digits", "12345", nullptr, nullptr, "Owner ID Error", kOwnerId, IDC_SERVICE_USER_NUMBER, "",
-         "", ""},
-        {"one digit", "1", nullptr, nullptr, "Owner ID Error", kOwnerId, IDC_SERVICE_USER_NUMBER, "", "", ""},
-        {"six digits", "987654", nullptr, nullptr, nullptr, nullptr, 0, "000007", "987654", ""},
-        {"serial 12", nullptr, "12", nullptr, nullptr, nullptr, 0, "000012", "123456", ""},
-        {"serial 000000", nullptr, "000000", nullptr, "Serial No Error", kSerialZero, 0, "", "", ""},
-        {"serial 0", nullptr, "0", nullptr, "Serial No Error", kSerialZero, 0, "", "", ""},
-        {"serial AB12", nullptr, "AB12", nullptr, nullptr, nullptr, 0, "AB12", "123456", ""},
-        {"serial typed in lower case", nullptr, "ab12", nullptr, nullptr, nullptr, 0, "AB12", "123456", ""},
-        {"serial 999999", nullptr, "999999", nullptr, nullptr, nullptr, 0, "999999", "123456", ""},
-        {"serial empty", nullptr, "\b", nullptr, "Serial No Error", kSerialBlank, 0, "", "", ""},
-        {"serial with a dash", nullptr, "12-4", nullptr, "Serial No Error", kSerialCharacters, 0, "", "", ""},
-        {"serial with a space", nullptr, "A 1", nullptr, "Serial No Error", kSerialCharacters, 0, "", "", ""},
-        {"18-character narrative", nullptr, nullptr, "PAY 2021/06 & CO.-", nullptr, nullptr, 0, "000007",
-         "123456", "PAY 2021/06 & CO.-"},
-        {"narrative with a hash sign", nullptr, nullptr, "REF#1", "Invalid Narrative Specified", kNarrative,
-         IDC_NARRATIVE, "", "", ""},
-        {"narrative with a comma", nullptr, nullptr, "SMITH,J", "Invalid Narrative Specified", kNarrative,
-         IDC_NARRATIVE, "", "", ""},
-        {"narrative with a quote", nullptr, nullptr, "O'NEIL", "Invalid Narrative Specified", kNarrative,
-         IDC_NARRATIVE, "", "", ""},
-    };
-    for (const auto& c : cases) {
+    for (const FieldCheckCase& c : kFieldCheckCases) {
         su::Reset();
         if (c.serviceUserNumber != nullptr) {
             su::Type(IDC_SERVICE_USER_NUMBER, c.serviceUserNumber);
@@ -342,7 +303,7 @@ TEST_F(PayInfoDialogTest, FieldChecksOfOK) {
                 movedByProgram = move.controlId;
             }
         }
-        EXPECT_EQ(c.focus, movedByProgram) << c.name;
+        EXPECT_EQ(c.movesFocusTo, movedByProgram) << c.name;
     }
 }
 

@@ -409,43 +409,9 @@ TEST_F(RealDialogTest, ProcessingDateChecksOfOK) {
 }
 
 TEST_F(RealDialogTest, FieldChecksOfOK) {
-    // Typed into the fields before OK, with the keyboard focus left in the serial number field; null
-    // leaves a field as it opened (Service User Number 123456, serial 000007, no narrative), "\b"
-    // empties it. A refusal names the field that has the focus after the message; an acceptance the
-    // values handed back.
-    const struct {
-        const char* name;
-        const char* serviceUserNumber;
-        const char* serialNo;
-        const char* narrative;
-        const char* caption; // null: accepted
-        const char* text;
-        int focus;
-        const char* expectedSerialNo;
-        const char* expectedServiceUserNumber;
-        const char* expectedNarrative;
-    } cases[] = {
-        {"as opened", nullptr, nullptr, nullptr, nullptr, nullptr, 0, "000007", "123456", ""},
-        {"no Service User Number", "\b", nullptr, nullptr, nullptr, nullptr, 0, "000007", "      ", ""},
-        {"five digits", "12345", nullptr, nullptr, "Owner ID Error", kOwnerId, IDC_SERVICE_USER_NUMBER, "",
-         "", ""},
-        {"six digits", "987654", nullptr, nullptr, nullptr, nullptr, 0, "000007", "987654", ""},
-        {"serial 12", nullptr, "12", nullptr, nullptr, nullptr, 0, "000012", "123456", ""},
-        {"serial 000000", nullptr, "000000", nullptr, "Serial No Error", kSerialZero, IDC_SERIAL_NO, "", "",
-         ""},
-        {"serial AB12", nullptr, "AB12", nullptr, nullptr, nullptr, 0, "AB12", "123456", ""},
-        {"serial typed in lower case", nullptr, "ab12", nullptr, nullptr, nullptr, 0, "AB12", "123456", ""},
-        {"serial empty", nullptr, "\b", nullptr, "Serial No Error", kSerialBlank, IDC_SERIAL_NO, "", "", ""},
-        {"serial with a dash", nullptr, "12-4", nullptr, "Serial No Error", kSerialCharacters, IDC_SERIAL_NO,
-         "", "", ""},
-        {"18-character narrative", nullptr, nullptr, "PAY 2021/06 & CO.-", nullptr, nullptr, 0, "000007",
-         "123456", "PAY 2021/06 & CO.-"},
-        {"narrative with a hash sign", nullptr, nullptr, "REF#1", "Invalid Narrative Specified", kNarrative,
-         IDC_NARRATIVE, "", "", ""},
-        {"narrative with a comma", nullptr, nullptr, "SMITH,J", "Invalid Narrative Specified", kNarrative,
-         IDC_NARRATIVE, "", "", ""},
-    };
-    for (const auto& c : cases) {
+    // The cases of the scripted-user tests, typed with the keyboard focus left in the serial number
+    // field, which keeps it when the dialog does not move it.
+    for (const FieldCheckCase& c : kFieldCheckCases) {
         SCOPED_TRACE(c.name);
         User user = NewUser();
         if (c.serviceUserNumber != nullptr) {
@@ -475,7 +441,7 @@ TEST_F(RealDialogTest, FieldChecksOfOK) {
         }
         EXPECT_EQ(IDCANCEL, outcome.result);
         ExpectBoxes(user, {{c.caption, c.text}});
-        EXPECT_EQ(c.focus, focus);
+        EXPECT_EQ(c.movesFocusTo != 0 ? c.movesFocusTo : IDC_SERIAL_NO, focus);
     }
 }
 
