@@ -115,4 +115,25 @@ inline const FieldCheckCase kFieldCheckCases[] = {
      IDC_NARRATIVE, "", "", ""},
 };
 
+// A field's text set outright, as a program sends it, then OK: accepted (no caption), with the values
+// the dialog hands back, or refused with the box given.
+struct SetTextCase {
+    const char* name;
+    int id;
+    const char* text;
+    const char* caption; // null: accepted
+    const char* message;
+    const char* expectedSerialNo;
+    const char* expectedServiceUserNumber;
+};
+
+inline const SetTextCase kSetTextCases[] = {
+    {"lower-case serial", IDC_SERIAL_NO, "ab12", nullptr, nullptr, "AB12", "123456"},
+    {"serial with a hash sign", IDC_SERIAL_NO, "A#1", "Serial No Error", kSerialCharacters, "", ""},
+    {"serial whose first six are zeros", IDC_SERIAL_NO, "00000012", "Serial No Error", kSerialZero, "", ""},
+    {"longer Service User Number", IDC_SERVICE_USER_NUMBER, "1234567", nullptr, nullptr, "000007", "123456"},
+    {"letters in the Service User Number", IDC_SERVICE_USER_NUMBER, "AB12CD", nullptr, nullptr, "000007",
+     "AB12CD"},
+};
+
 } // namespace batchdialogtest

@@ -451,23 +451,7 @@ TEST_F(PayInfoDialogTest, TextSetByAProgramIsCheckedAsTyped) {
     // A field's text set outright (as a program sends it) is not filtered by the field's digit and
     // length rules; OK reads at most the field's length of it and checks it all the same. The
     // capitals-only field turns set text into capitals, as the real edit control does.
-    const struct {
-        const char* name;
-        int id;
-        const char* text;
-        const char* caption; // null: accepted
-        const char* message;
-        const char* expectedSerialNo;
-        const char* expectedServiceUserNumber;
-    } cases[] = {
-        {"lower-case serial", IDC_SERIAL_NO, "ab12", nullptr, nullptr, "AB12", "123456"},
-        {"serial with a hash sign", IDC_SERIAL_NO, "A#1", "Serial No Error", kSerialCharacters, "", ""},
-        {"serial whose first six are zeros", IDC_SERIAL_NO, "00000012", "Serial No Error", kSerialZero, "",
-         ""},
-        {"longer Service User Number", IDC_SERVICE_USER_NUMBER, "1234567", nullptr, nullptr, "000007",
-         "123456"},
-    };
-    for (const auto& c : cases) {
+    for (const SetTextCase& c : kSetTextCases) {
         su::Reset();
         su::SetText(c.id, c.text);
         su::PressOK();

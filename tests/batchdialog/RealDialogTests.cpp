@@ -610,25 +610,7 @@ TEST_F(RealDialogTest, TextSetByAProgramIsCheckedAsTyped) {
     // A field's text set outright, as a program sends it: OK reads at most the field's length of it
     // and checks it all the same. The digits-only style does not filter such a text; the capitals
     // style turns its letters into capitals all the same.
-    const struct {
-        const char* name;
-        int id;
-        const char* text;
-        const char* caption; // null: accepted
-        const char* message;
-        const char* expectedSerialNo;
-        const char* expectedServiceUserNumber;
-    } cases[] = {
-        {"lower-case serial", IDC_SERIAL_NO, "ab12", nullptr, nullptr, "AB12", "123456"},
-        {"serial with a hash sign", IDC_SERIAL_NO, "A#1", "Serial No Error", kSerialCharacters, "", ""},
-        {"serial whose first six are zeros", IDC_SERIAL_NO, "00000012", "Serial No Error", kSerialZero, "",
-         ""},
-        {"longer Service User Number", IDC_SERVICE_USER_NUMBER, "1234567", nullptr, nullptr, "000007",
-         "123456"},
-        {"letters in the Service User Number", IDC_SERVICE_USER_NUMBER, "AB12CD", nullptr, nullptr, "000007",
-         "AB12CD"},
-    };
-    for (const auto& c : cases) {
+    for (const SetTextCase& c : kSetTextCases) {
         SCOPED_TRACE(c.name);
         User user = NewUser();
         SetText(user, c.id, c.text);
