@@ -1,14 +1,31 @@
-// What the batch identification dialog says, as the user reads it: shared by the tests that play
-// the dialog through the linux stand-in's scripted user and those that drive it as a real window.
+// What the batch identification dialog says and does, as the user sees it, and the cases both drivers
+// run: shared by the tests that play the dialog through the linux stand-in's scripted user and those
+// that drive it as a real window.
 #pragma once
 
 #include <windows.h>
 
+#include <chrono>
 #include <string>
 
+#include "calendar/Calendar.h"
 #include "resources/resource.h"
 
 namespace batchdialogtest {
+
+// What one run of the dialog gave.
+struct Outcome {
+    INT_PTR result = 0;
+    std::string serialNo;
+    std::string serviceUserNumber;
+    std::string narrative;
+    DATE processingDate = 0;
+};
+
+// A day as the dialog hands it back, at midnight.
+inline DATE Day(int y, unsigned m, unsigned d) {
+    return AutomationDateOf(std::chrono::year{y} / m / d);
+}
 
 // The texts of its message boxes.
 inline constexpr char kNotAfterToday[] =
@@ -134,6 +151,29 @@ inline const SetTextCase kSetTextCases[] = {
     {"longer Service User Number", IDC_SERVICE_USER_NUMBER, "1234567", nullptr, nullptr, "000007", "123456"},
     {"letters in the Service User Number", IDC_SERVICE_USER_NUMBER, "AB12CD", nullptr, nullptr, "000007",
      "AB12CD"},
+};
+
+// The values the dialog is opened with and what its fields show of them.
+struct OfferedValuesCase {
+    const char* name;
+    LONG serialNo;
+    const char* serviceUserNumber;
+    const char* fileNumber;
+    const char* narrative;
+    const char* shownServiceUserNumber;
+    const char* shownSerialNo;
+    const char* shownFileNumber;
+    const char* shownNarrative;
+    bool cancelAsks; // starting without a Service User Number counts as a change
+};
+
+inline const OfferedValuesCase kOfferedValuesCases[] = {
+    {"no Service User Number", 7, "", "001", "", "", "000007", "001", "", true},
+    {"six spaces for none", 7, "      ", "001", "", "", "000007", "001", "", false},
+    {"a number", 12, "654321", "001", "WAGES", "654321", "000012", "001", "WAGES", false},
+    {"values longer than their fields", 1234567, "1234567", "0012", "ABCDEFGHIJKLMNOPQRST", "123456", "123456",
+     "001", "ABCDEFGHIJKLMNOPQR", false},
+    {"serial 999999", 999999, "123456", "", "", "123456", "999999", "", "", false},
 };
 
 } // namespace batchdialogtest

@@ -27,19 +27,6 @@ void FixedClock(SYSTEMTIME* localTime) {
     *localTime = g_now;
 }
 
-DATE Day(int y, unsigned m, unsigned d) {
-    return AutomationDateOf(year{y} / m / d);
-}
-
-// What one run of the dialog gave.
-struct Outcome {
-    INT_PTR result = 0;
-    std::string serialNo;
-    std::string serviceUserNumber;
-    std::string narrative;
-    DATE processingDate = 0;
-};
-
 class PayInfoDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -181,26 +168,7 @@ TEST_F(PayInfoDialogTest, LabelsAreTransparentOverTheDialogBackground) {
 }
 
 TEST_F(PayInfoDialogTest, FieldsStartFromTheOfferedValues) {
-    const struct {
-        const char* name;
-        LONG serialNo;
-        const char* serviceUserNumber;
-        const char* fileNumber;
-        const char* narrative;
-        const char* shownServiceUserNumber;
-        const char* shownSerialNo;
-        const char* shownFileNumber;
-        const char* shownNarrative;
-        bool cancelAsks; // starting without a Service User Number counts as a change
-    } cases[] = {
-        {"no Service User Number", 7, "", "001", "", "", "000007", "001", "", true},
-        {"six spaces for none", 7, "      ", "001", "", "", "000007", "001", "", false},
-        {"a number", 12, "654321", "001", "WAGES", "654321", "000012", "001", "WAGES", false},
-        {"values longer than their fields", 1234567, "1234567", "0012", "ABCDEFGHIJKLMNOPQRST", "123456",
-         "123456", "001", "ABCDEFGHIJKLMNOPQR", false},
-        {"serial 999999", 999999, "123456", "", "", "123456", "999999", "", "", false},
-    };
-    for (const auto& c : cases) {
+    for (const OfferedValuesCase& c : kOfferedValuesCases) {
         su::Reset();
         su::PressCancel();
         if (c.cancelAsks) {

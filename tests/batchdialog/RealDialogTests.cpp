@@ -44,10 +44,6 @@ void SetNow(WORD y, WORD m, WORD d, WORD hour, WORD minute) {
     g_now.wMinute = minute;
 }
 
-DATE Day(int y, unsigned m, unsigned d) {
-    return AutomationDateOf(year{y} / m / d);
-}
-
 User NewUser() {
     return User([](HWND dialog) { EndDialog(dialog, kAbandoned); });
 }
@@ -129,15 +125,6 @@ int FocusedControl(HWND dialog) {
     return focus != nullptr && GetParent(focus) == dialog ? GetDlgCtrlID(focus) : 0;
 }
 
-// What one run of the dialog gave.
-struct Outcome {
-    INT_PTR result = 0;
-    std::string serialNo;
-    std::string serviceUserNumber;
-    std::string narrative;
-    DATE processingDate = 0;
-};
-
 Outcome RunDialog(User& user, LONG serialNo = 7, const char* serviceUserNumber = "123456",
                   const char* narrative = "", const char* fileNumber = "001") {
     CDORVNetPayInfoDialog dialog(serialNo, serviceUserNumber, fileNumber, 0, narrative);
@@ -210,27 +197,9 @@ private:
 };
 
 TEST_F(RealDialogTest, OpensFromTemplate1000WithTheOfferedValues) {
-    const struct {
-        const char* name;
-        LONG serialNo;
-        const char* serviceUserNumber;
-        const char* fileNumber;
-        const char* narrative;
-        const char* shownServiceUserNumber;
-        const char* shownSerialNo;
-        const char* shownFileNumber;
-        const char* shownNarrative;
-        bool cancelAsks; // starting without a Service User Number counts as a change
-    } cases[] = {
-        {"no Service User Number", 7, "", "001", "", "", "000007", "001", "", true},
-        {"six spaces for none", 7, "      ", "001", "", "", "000007", "001", "", false},
-        {"a number", 12, "654321", "001", "WAGES", "654321", "000012", "001", "WAGES", false},
-        {"values longer than their fields", 1234567, "1234567", "0012", "ABCDEFGHIJKLMNOPQRST", "123456",
-         "123456", "001", "ABCDEFGHIJKLMNOPQR", false},
-    };
     const HICON icon = LoadIconA(GetResourceModule(), MAKEINTRESOURCEA(IDI_DORVNET));
     ASSERT_NE(nullptr, icon) << "error " << GetLastError();
-    for (const auto& c : cases) {
+    for (const OfferedValuesCase& c : kOfferedValuesCases) {
         SCOPED_TRACE(c.name);
         User user = NewUser();
         Opened opened;
