@@ -21,6 +21,12 @@ set(DORVNET_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 # prefix with the desktop of whichever started it, and a headless desktop cannot show a window.
 set(DORVNET_WINEPREFIX_WINDOWED ${CMAKE_BINARY_DIR}/wineprefix-windowed)
 
+# What the tests share (tests/common, included as "common/Status.h"): one Hex and EXPECT_HR, the
+# error-object checks, the payment and statement fixtures, the temporary folder. Added to every test.
+add_library(dorvnet_test_common INTERFACE)
+target_include_directories(dorvnet_test_common INTERFACE ${PROJECT_SOURCE_DIR}/tests)
+target_link_libraries(dorvnet_test_common INTERFACE dorvnet_hoststub)
+
 # dorvnet_add_test(<name> SOURCES <files> LIBS <targets> [NO_MAIN] [WINDOWED] [HOST] [ARGS <arguments>])
 # Natively every GoogleTest case becomes a CTest test. Under Wine the whole program is one CTest
 # test, run by wine-test.sh, which passes it only on exit status 0 and GoogleTest's closing line.
@@ -37,7 +43,7 @@ function(dorvnet_add_test name)
     if(NOT T_HOST)
         target_sources(${name} PRIVATE $<TARGET_OBJECTS:dorvnet_rc>)
     endif()
-    target_link_libraries(${name} PRIVATE ${T_LIBS} dorvnet_base ${DORVNET_GTEST_LIBS})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} dorvnet_test_common dorvnet_base ${DORVNET_GTEST_LIBS})
     if(NOT T_NO_MAIN)
         target_link_libraries(${name} PRIVATE ${DORVNET_GTEST_MAIN})
     endif()

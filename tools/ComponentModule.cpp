@@ -19,12 +19,6 @@ template <class Entry> Entry EntryPoint(HMODULE module, const char* name, const 
 
 } // namespace
 
-std::string Hex(HRESULT status) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(static_cast<ULONG>(status)));
-    return text;
-}
-
 ComponentModule::ComponentModule(const std::string& path) : path_(path) {
     module_ = LoadLibraryA(path.c_str());
     if (!module_)

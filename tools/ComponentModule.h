@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "hoststub/StubObject.h"
+
 namespace dorvnet {
 
 // A failure the command-line host reports and exits on.
@@ -45,7 +47,7 @@ private:
 // The module file that sits next to the running program (the build puts them side by side).
 std::string DefaultModulePath(const char* argv0);
 
-// "0x800AFFFC" for messages.
-std::string Hex(HRESULT status);
+// "0x800AFFFC" for messages: the stand-in host's.
+using hoststub::Hex;
 
 } // namespace dorvnet

@@ -94,6 +94,12 @@ OleString Wide(std::string_view text) {
     return wide;
 }
 
+std::string Hex(HRESULT status) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
+    return text;
+}
+
 std::string Narrow(const OLECHAR* text) {
     if (!text)
         return "<null>";

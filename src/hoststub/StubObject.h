@@ -120,6 +120,8 @@ std::string Narrow(const OLECHAR* text);
 // how the tests and benchmarks write the texts a host hands over.
 OleString Wide(std::string_view text);
 std::string FormatDouble(double value);
+// A status as the platform's documentation writes it: "0x800A0005".
+std::string Hex(HRESULT status);
 
 // One argument of a logged call: written into a full log's text, folded into a quiet log's digest.
 // A wide text is written in double quotes (<null> for none), a number as FormatDouble or

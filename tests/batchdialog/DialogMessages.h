@@ -110,7 +110,8 @@ struct FieldCheckCase {
 inline const FieldCheckCase kFieldCheckCases[] = {
     {"as opened", nullptr, nullptr, nullptr, nullptr, nullptr, 0, "000007", "123456", ""},
     {"no Service User Number", "\b", nullptr, nullptr, nullptr, nullptr, 0, "000007", "      ", ""},
-    {"five digits", "12345", nullptr, nullptr, "Owner ID Error", kOwnerId, IDC_SERVICE_USER_NUMBER, "", "", ""},
+    {"five digits", "12345", nullptr, nullptr, "Owner ID Error", kOwnerId, IDC_SERVICE_USER_NUMBER, "", "",
+     ""},
     {"one digit", "1", nullptr, nullptr, "Owner ID Error", kOwnerId, IDC_SERVICE_USER_NUMBER, "", "", ""},
     {"six digits", "987654", nullptr, nullptr, nullptr, nullptr, 0, "000007", "987654", ""},
     {"serial 12", nullptr, "12", nullptr, nullptr, nullptr, 0, "000012", "123456", ""},
@@ -122,8 +123,8 @@ inline const FieldCheckCase kFieldCheckCases[] = {
     {"serial empty", nullptr, "\b", nullptr, "Serial No Error", kSerialBlank, 0, "", "", ""},
     {"serial with a dash", nullptr, "12-4", nullptr, "Serial No Error", kSerialCharacters, 0, "", "", ""},
     {"serial with a space", nullptr, "A 1", nullptr, "Serial No Error", kSerialCharacters, 0, "", "", ""},
-    {"18-character narrative", nullptr, nullptr, "PAY 2021/06 & CO.-", nullptr, nullptr, 0, "000007", "123456",
-     "PAY 2021/06 & CO.-"},
+    {"18-character narrative", nullptr, nullptr, "PAY 2021/06 & CO.-", nullptr, nullptr, 0, "000007",
+     "123456", "PAY 2021/06 & CO.-"},
     {"narrative with a hash sign", nullptr, nullptr, "REF#1", "Invalid Narrative Specified", kNarrative,
      IDC_NARRATIVE, "", "", ""},
     {"narrative with a comma", nullptr, nullptr, "SMITH,J", "Invalid Narrative Specified", kNarrative,
@@ -171,8 +172,8 @@ inline const OfferedValuesCase kOfferedValuesCases[] = {
     {"no Service User Number", 7, "", "001", "", "", "000007", "001", "", true},
     {"six spaces for none", 7, "      ", "001", "", "", "000007", "001", "", false},
     {"a number", 12, "654321", "001", "WAGES", "654321", "000012", "001", "WAGES", false},
-    {"values longer than their fields", 1234567, "1234567", "0012", "ABCDEFGHIJKLMNOPQRST", "123456", "123456",
-     "001", "ABCDEFGHIJKLMNOPQR", false},
+    {"values longer than their fields", 1234567, "1234567", "0012", "ABCDEFGHIJKLMNOPQRST", "123456",
+     "123456", "001", "ABCDEFGHIJKLMNOPQR", false},
     {"serial 999999", 999999, "123456", "", "", "123456", "999999", "", "", false},
 };
 

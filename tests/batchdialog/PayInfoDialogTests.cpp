@@ -12,6 +12,7 @@
 
 #include "DialogMessages.h"
 #include "calendar/Calendar.h"
+#include "common/Status.h"
 #include "resources/resource.h"
 #include "standin/scripted_user.h"
 
@@ -95,7 +96,9 @@ private:
     CalendarClock previousClock_ = nullptr;
 };
 
-void ExpectBoxes(const std::vector<ExpectedBox>& expected, const std::string& context = "") {
+void ExpectBoxes(const std::vector<ExpectedBox>& expected, const std::string& context = "",
+                 std::source_location caller = std::source_location::current()) {
+    const testcommon::CalledFrom trace(caller);
     const std::vector<su::ShownMessageBox> shown = su::MessageBoxes();
     const std::vector<su::ShownDialog> dialogs = su::Dialogs();
     ASSERT_EQ(expected.size(), shown.size()) << context;

@@ -17,6 +17,7 @@
 #include "DialogMessages.h"
 #include "Screenshot.h"
 #include "calendar/Calendar.h"
+#include "common/Status.h"
 #include "resources/resource.h"
 
 namespace {
@@ -170,7 +171,9 @@ void LookWhenOpened(User& user, Opened& opened) {
 }
 
 // Every message box was owned by the dialog and said exactly this, in this order.
-void ExpectBoxes(const User& user, const std::vector<ExpectedBox>& expected) {
+void ExpectBoxes(const User& user, const std::vector<ExpectedBox>& expected,
+                 std::source_location caller = std::source_location::current()) {
+    const testcommon::CalledFrom trace(caller);
     const std::vector<desktop::SeenMessageBox>& shown = user.MessageBoxes();
     ASSERT_EQ(expected.size(), shown.size());
     for (size_t i = 0; i < expected.size(); ++i) {

@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "../platform/TempFolder.h"
+#include "common/TempFolder.h"
 #include "DesktopUser.h"
+#include "common/Status.h"
 
 namespace {
 
@@ -70,7 +71,9 @@ void Cancel(User& user) {
 
 // The same path, up to the case of the extension the chooser added: the platform's dialog may take
 // it from the filter's pattern, in its own case (file names compare without regard to case).
-void ExpectSamePath(const std::string& expected, const std::string& chosen) {
+void ExpectSamePath(const std::string& expected, const std::string& chosen,
+                    std::source_location caller = std::source_location::current()) {
+    const testcommon::CalledFrom trace(caller);
     const size_t dot = expected.rfind('.');
     if (dot == std::string::npos || dot < expected.rfind('\\')) {
         EXPECT_EQ(expected, chosen);

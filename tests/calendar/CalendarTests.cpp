@@ -7,6 +7,8 @@
 #include <limits>
 #include <string>
 
+#include "common/Status.h"
+
 namespace {
 
 using namespace std::chrono;
@@ -37,7 +39,8 @@ struct DayCase {
     NonBankingReason reason;
 };
 
-void ExpectDay(const DayCase& c) {
+void ExpectDay(const DayCase& c, std::source_location caller = std::source_location::current()) {
+    const testcommon::CalledFrom trace(caller);
     SCOPED_TRACE(Describe(c.date));
     ASSERT_EQ(std::optional<year_month_day>(c.civil), CivilDayOf(c.date)) << "the case's own date is wrong";
     LONG days = -7;

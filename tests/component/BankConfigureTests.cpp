@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ComTestHelpers.h"
+#include "common/ComTestHelpers.h"
 #include "component/Bank.h"
 #include "component/ModuleState.h"
 #include "component/ObjectLifecycle.h"

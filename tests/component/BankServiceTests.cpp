@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "ComTestHelpers.h"
-#include "OuterObject.h"
+#include "common/ComTestHelpers.h"
+#include "common/OuterObject.h"
 #include "component/BankPaymentService.h"
 #include "component/BankStatementService.h"
 #include "component/ModuleState.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "ComTestHelpers.h"
+#include "common/ComTestHelpers.h"
 #include "component/Bank.h"
 #include "component/ModuleState.h"
 #include "component/ObjectLifecycle.h"

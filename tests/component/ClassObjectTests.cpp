@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "ComTestHelpers.h"
-#include "OuterObject.h"
+#include "common/ComTestHelpers.h"
+#include "common/OuterObject.h"
 #include "component/ClassObjects.h"
 #include "component/ModuleState.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ComTestHelpers.h"
+#include "common/ComTestHelpers.h"
 #include "component/BankServices.h"
 #include "component/CArray.h"
 #include "component/ModuleState.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ComTestHelpers.h"
+#include "common/ComTestHelpers.h"
 #include "hostcall/ErrorConvention.h"
 #include "hoststub/ConfigurationStub.h"
 
@@ -88,7 +88,10 @@ protected:
     }
     std::vector<std::string> Calls() const { return registration->Log()->Calls(); }
     // The services the component made are all released again: only the class object lives.
-    void ExpectServicesReleased() const { EXPECT_EQ(1, hoststub::LiveStubObjects()) << "a service was kept"; }
+    void ExpectServicesReleased(std::source_location caller = std::source_location::current()) const {
+        const testcommon::CalledFrom trace(caller);
+        EXPECT_EQ(1, hoststub::LiveStubObjects()) << "a service was kept";
+    }
 
     std::optional<ConfigurationRegistration> registration;
 };

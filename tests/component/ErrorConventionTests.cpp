@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "ComTestHelpers.h"
+#include "common/ComTestHelpers.h"
 #include "hostcall/ErrorConvention.h"
 #include "hoststub/StubObject.h"
 #include "support/ComPtr.h"

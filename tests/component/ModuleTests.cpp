@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "ComTestHelpers.h"
-#include "ModuleFixture.h"
-#include "RegistryProbe.h"
+#include "common/ComTestHelpers.h"
+#include "common/ModuleFixture.h"
+#include "common/RegistryProbe.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ComTestHelpers.h"
+#include "common/ComTestHelpers.h"
 #include "component/ModuleState.h"
 #include "component/ObjectLifecycle.h"
 #include "hostcall/ErrorConvention.h"

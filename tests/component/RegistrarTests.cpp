@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "ComTestHelpers.h"
-#include "RegistryProbe.h"
+#include "common/ComTestHelpers.h"
+#include "common/RegistryProbe.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <sstream>
 #include <string>
 
-#include "ComTestHelpers.h"
-#include "RegistryProbe.h"
+#include "common/ComTestHelpers.h"
+#include "common/RegistryProbe.h"
 #include "component/Registrar.h"
 #include "component/Registration.h"
 

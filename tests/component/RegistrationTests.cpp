@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "ComTestHelpers.h"
-#include "RegistryProbe.h"
+#include "common/ComTestHelpers.h"
+#include "common/RegistryProbe.h"
 #include "component/ModuleState.h"
 #include "component/Registration.h"
 
@@ -63,7 +63,8 @@ std::string RegisteredPath(REFGUID library, LCID locale) {
 }
 
 // Checks that every class is registered with exactly the keys and values of its script.
-void ExpectOneCleanSet() {
+void ExpectOneCleanSet(std::source_location caller = std::source_location::current()) {
+    const testcommon::CalledFrom trace(caller);
     const std::string module = ModulePath();
     for (const RegisteredClass& c : kClasses) {
         SCOPED_TRACE(c.word);
@@ -100,7 +101,8 @@ void ExpectOneCleanSet() {
     }
 }
 
-void ExpectNothingRegistered() {
+void ExpectNothingRegistered(std::source_location caller = std::source_location::current()) {
+    const testcommon::CalledFrom trace(caller);
     for (const RegisteredClass& c : kClasses) {
         EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, ProgId(c, true))) << c.word;
         EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, ProgId(c, false))) << c.word;

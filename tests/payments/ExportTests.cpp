@@ -26,10 +26,10 @@
 #include <standin/scripted_user.h>
 #include <standin/shell_folders.h>
 
-#include "../component/ComTestHelpers.h"
-#include "CheckedPaymentFile.h"
-#include "PaymentTestSupport.h"
 #include "calendar/Calendar.h"
+#include "common/CheckedPaymentFile.h"
+#include "common/ComTestHelpers.h"
+#include "common/PaymentTestSupport.h"
 #include "component/BankPaymentService.h"
 #include "component/ObjectLifecycle.h"
 #include "hoststub/BankAccountStub.h"

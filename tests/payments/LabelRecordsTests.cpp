@@ -1,6 +1,6 @@
 #include "payments/LabelRecords.h"
 
-#include "PaymentTestSupport.h"
+#include "common/PaymentTestSupport.h"
 
 #include <gtest/gtest.h>
 

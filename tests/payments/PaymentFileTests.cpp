@@ -3,8 +3,8 @@
 #include "payments/LabelRecords.h"
 #include "payments/PaymentRecords.h"
 
-#include "CheckedPaymentFile.h"
-#include "PaymentTestSupport.h"
+#include "common/CheckedPaymentFile.h"
+#include "common/PaymentTestSupport.h"
 
 #include <gtest/gtest.h>
 

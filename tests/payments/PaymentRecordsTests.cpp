@@ -1,6 +1,6 @@
 #include "payments/PaymentRecords.h"
 
-#include "PaymentTestSupport.h"
+#include "common/PaymentTestSupport.h"
 
 #include <gtest/gtest.h>
 

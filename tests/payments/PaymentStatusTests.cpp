@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "common/Status.h"
 #include "component/BankPaymentService.h"
 #include "component/ModuleState.h"
 #include "component/ObjectLifecycle.h"
@@ -76,11 +77,7 @@ TEST(LoadPaymentStatusText, EveryCodeWithATextAndNoOther) {
     }
 }
 
-std::string Hex(HRESULT status) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
-    return text;
-}
+using testcommon::Hex;
 
 // The thread's error object's description (taken, so the thread holds none afterwards); empty when
 // there is none.

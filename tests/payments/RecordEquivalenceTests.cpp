@@ -13,7 +13,7 @@
 #include "payments/LabelRecords.h"
 #include "payments/PaymentRecords.h"
 
-#include "PaymentTestSupport.h"
+#include "common/PaymentTestSupport.h"
 
 #include <gtest/gtest.h>
 

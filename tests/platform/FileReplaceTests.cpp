@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "TempFolder.h"
+#include "common/TempFolder.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Checks shared by the platform tests, which run against the stand-in on linux and against the real
-// API on Windows: statuses compared and printed in hex, owned BSTRs, and a counted object whose
-// interfaces and references the tests can see.
+// API on Windows: wide texts as code units, owned BSTRs, and a counted object whose interfaces and
+// references the tests can see (statuses in common/Status.h).
 #ifndef DORVNET_TESTS_PLATFORM_HELPERS_H
 #define DORVNET_TESTS_PLATFORM_HELPERS_H
 
@@ -9,29 +9,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include "common/Status.h"
+
 #include <string>
 #include <vector>
 
 namespace platform_tests {
 
-inline std::string Hex(HRESULT status) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
-    return text;
-}
-
-inline ::testing::AssertionResult StatusEquals(const char* expectedText, const char* actualText,
-                                               HRESULT expected, HRESULT actual) {
-    if (expected == actual) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << actualText << " gave " << Hex(actual) << ", expected "
-                                         << Hex(expected) << " (" << expectedText << ")";
-}
-
-#define EXPECT_HR(expected, actual) EXPECT_PRED_FORMAT2(::platform_tests::StatusEquals, expected, actual)
-#define ASSERT_HR(expected, actual) ASSERT_PRED_FORMAT2(::platform_tests::StatusEquals, expected, actual)
+using ::testcommon::Hex;
 
 // The code units of a wide text, for comparisons that print readably on both targets.
 inline std::vector<unsigned> Units(const OLECHAR* text, size_t length) {

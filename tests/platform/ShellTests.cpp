@@ -9,13 +9,11 @@
 #include <cstring>
 #include <string>
 
+#include "common/Status.h"
+
 namespace {
 
-std::string Hex(HRESULT status) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
-    return text;
-}
+using testcommon::Hex;
 
 TEST(PathAppendTest, JoinsWithOneBackslash) {
     const struct {

@@ -19,15 +19,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "TempFolder.h"
+#include "common/Status.h"
+#include "common/TempFolder.h"
 
 namespace {
 
-std::string Hex(HRESULT status) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
-    return text;
-}
+using testcommon::Hex;
 
 std::vector<std::string> Names(const std::string& pattern, DWORD* error = nullptr) {
     std::vector<std::string> names;
@@ -145,7 +142,8 @@ protected:
         return WritePrivateProfileStringA("MIGRATED", key, value, file.c_str()) != FALSE;
     }
     // The old file is whole and nothing else was left in the folder.
-    void ExpectUnchanged() {
+    void ExpectUnchanged(std::source_location caller = std::source_location::current()) {
+        const testcommon::CalledFrom trace(caller);
         EXPECT_EQ(Visible(folder.Read("BANKSERV.INI")), Visible(kBefore));
         EXPECT_EQ(Others(folder, {"BANKSERV.INI"}), std::vector<std::string>{});
     }

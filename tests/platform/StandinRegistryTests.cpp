@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "TempFolder.h"
+#include "common/TempFolder.h"
 
 namespace {
 

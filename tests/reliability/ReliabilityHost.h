@@ -24,10 +24,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "../component/ComTestHelpers.h"
-#include "../payments/PaymentTestSupport.h"
-#include "../statements/StatementFiles.h"
 #include "calendar/Calendar.h"
+#include "common/ComTestHelpers.h"
+#include "common/PaymentTestSupport.h"
+#include "common/StatementFiles.h"
 #include "component/BankPaymentService.h"
 #include "component/BankStatementService.h"
 #include "component/ObjectLifecycle.h"

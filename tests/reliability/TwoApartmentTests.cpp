@@ -17,10 +17,10 @@
 #include <thread>
 #include <vector>
 
-#include "../component/ComTestHelpers.h"
-#include "../component/ModuleFixture.h"
-#include "../platform/TempFolder.h"
-#include "../statements/StatementFiles.h"
+#include "common/ComTestHelpers.h"
+#include "common/ModuleFixture.h"
+#include "common/StatementFiles.h"
+#include "common/TempFolder.h"
 #include "hoststub/BankAccountStub.h"
 #include "hoststub/ConfigurationStub.h"
 #include "hoststub/StatementFileDialogStub.h"

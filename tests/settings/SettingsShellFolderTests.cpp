@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "../platform/TempFolder.h"
+#include "common/TempFolder.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "../platform/TempFolder.h"
+#include "common/TempFolder.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "StatementFiles.h"
+#include "common/StatementFiles.h"
 #include "hoststub/StatementStubs.h"
 #include "statements/StatementImport.h"
 #include "statements/StatementPosting.h"

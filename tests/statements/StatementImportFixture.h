@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "../component/ComTestHelpers.h"
-#include "StatementFiles.h"
+#include "common/ComTestHelpers.h"
+#include "common/StatementFiles.h"
 #include "component/BankStatementService.h"
 #include "component/ObjectLifecycle.h"
 #include "hoststub/BankAccountStub.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "DebugOutputCapture.h"
-#include "StatementFiles.h"
+#include "common/StatementFiles.h"
 #include "statements/TransactionFile.h"
 
 using statementtest::FileText;

@@ -4,11 +4,14 @@
 
 #include <string>
 
+#include "common/Status.h"
 #include "statements/TransactionRecord.h"
 
 namespace {
 
-void ExpectEmpty(const CTransactionRecord& record) {
+void ExpectEmpty(const CTransactionRecord& record,
+                 std::source_location caller = std::source_location::current()) {
+    const testcommon::CalledFrom trace(caller);
     EXPECT_EQ(0, record.GetUniqueId());
     EXPECT_EQ(0, record.GetAsOfDate());
     EXPECT_EQ(0, record.GetAsOfTime());

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "common/Status.h"
+
 // Array allocations of the whole test program go through these replacements, so that a test can make
 // the string's own (nothrow) allocations fail. All array forms are replaced together and pair
 // malloc with free, so every new[] still meets its matching delete[].
@@ -51,11 +53,7 @@ struct AllocationsFail {
     AllocationsFail& operator=(const AllocationsFail&) = delete;
 };
 
-std::string Hex(HRESULT status) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
-    return text;
-}
+using testcommon::Hex;
 
 // Runs `action` and checks that it raises `expected` as a status failure.
 ::testing::AssertionResult Raises(HRESULT expected, const std::function<void()>& action) {

@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "../component/ComTestHelpers.h"
-#include "../payments/CheckedPaymentFile.h"
-#include "../payments/PaymentTestSupport.h"
-#include "../component/RegistryProbe.h"
-#include "../platform/TempFolder.h"
-#include "../statements/StatementFiles.h"
+#include "common/CheckedPaymentFile.h"
+#include "common/ComTestHelpers.h"
+#include "common/PaymentTestSupport.h"
+#include "common/RegistryProbe.h"
+#include "common/StatementFiles.h"
+#include "common/TempFolder.h"
 #include "HostSetup.h"
 #include "hoststub/BankAccountStub.h"
 #include "hoststub/ConfigurationStub.h"

@@ -37,18 +37,18 @@
 #include <thread>
 #include <vector>
 
-#include "../component/ComTestHelpers.h"
-#include "../payments/PaymentTestSupport.h"
-#include "../platform/TempFolder.h"
-#include "../statements/StatementFiles.h"
+#include "common/ComTestHelpers.h"
+#include "common/PaymentTestSupport.h"
+#include "common/StatementFiles.h"
+#include "common/TempFolder.h"
 #include "HostSetup.h"
-#include "support/ComPtr.h"
 #include "hoststub/BankAccountStub.h"
 #include "hoststub/ConfigurationStub.h"
 #include "hoststub/PaymentBatchStub.h"
 #include "hoststub/PaymentItemStub.h"
 #include "hoststub/StatementFileDialogStub.h"
 #include "hoststub/StatementStubs.h"
+#include "support/ComPtr.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "../component/ComTestHelpers.h"
+#include "common/ComTestHelpers.h"
 
 namespace {
 

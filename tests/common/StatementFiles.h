@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Status.h"
 #include "hoststub/StatementLayout.h"
 #include "hoststub/StubObject.h"
 
@@ -76,7 +77,9 @@ public:
 
     // Writes `content` byte for byte and gives the file's path; `tag` goes into the file's name (files
     // of one test written on two threads need one each).
-    std::string Write(const std::string& content, const std::string& tag = "") {
+    std::string Write(const std::string& content, const std::string& tag = "",
+                      std::source_location caller = std::source_location::current()) {
+        const testcommon::CalledFrom trace(caller);
         std::filesystem::path path = std::filesystem::temp_directory_path() / NextName(tag);
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out << content;

@@ -1,5 +1,5 @@
-// Checks shared by the component's tests: statuses compared and printed in hex, and the thread's
-// error object read back the way a host reads it.
+// Checks shared by the component's tests and the host-level tests: the thread's error object read back
+// the way a host reads it (statuses in common/Status.h).
 #pragma once
 
 #include <ole2.h>
@@ -11,31 +11,13 @@
 #include <cstdio>
 #include <string>
 
+#include "common/Status.h"
 #include "hoststub/StubObject.h"
 
 namespace componenttest {
 
-// A status written as the platform documents it, e.g. Hr(0x800AFFFC).
-constexpr HRESULT Hr(std::uint32_t value) {
-    return static_cast<HRESULT>(value);
-}
-
-inline std::string Hex(HRESULT status) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
-    return text;
-}
-
-inline ::testing::AssertionResult StatusIs(const char* expectedText, const char* actualText, HRESULT expected,
-                                           HRESULT actual) {
-    if (expected == actual)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << actualText << " gave " << Hex(actual) << ", expected "
-                                         << Hex(expected) << " (" << expectedText << ")";
-}
-
-#define EXPECT_HR(expected, actual) EXPECT_PRED_FORMAT2(::componenttest::StatusIs, expected, actual)
-#define ASSERT_HR(expected, actual) ASSERT_PRED_FORMAT2(::componenttest::StatusIs, expected, actual)
+using ::testcommon::Hex;
+using ::testcommon::Hr;
 
 // What the thread's error object held when it was taken (GetErrorInfo also clears it).
 struct ThreadError {
@@ -48,14 +30,17 @@ struct ThreadError {
 };
 
 // Narrows a BSTR the error object handed out and frees it; null and empty give "".
-inline std::string TakeText(HRESULT hr, BSTR text) {
+inline std::string TakeText(HRESULT hr, BSTR text,
+                            std::source_location caller = std::source_location::current()) {
+    const testcommon::CalledFrom trace(caller);
     EXPECT_HR(S_OK, hr);
     std::string narrow = SysStringLen(text) ? hoststub::Narrow(text) : std::string();
     SysFreeString(text);
     return narrow;
 }
 
-inline ThreadError TakeThreadError() {
+inline ThreadError TakeThreadError(std::source_location caller = std::source_location::current()) {
+    const testcommon::CalledFrom trace(caller);
     ThreadError taken;
     IErrorInfo* info = nullptr;
     HRESULT hr = GetErrorInfo(0, &info);
@@ -65,13 +50,13 @@ inline ThreadError TakeThreadError() {
     taken.present = true;
     BSTR text = nullptr;
     HRESULT got = info->GetDescription(&text);
-    taken.description = TakeText(got, text);
+    taken.description = TakeText(got, text, caller);
     text = nullptr;
     got = info->GetSource(&text);
-    taken.source = TakeText(got, text);
+    taken.source = TakeText(got, text, caller);
     text = nullptr;
     got = info->GetHelpFile(&text);
-    taken.helpFile = TakeText(got, text);
+    taken.helpFile = TakeText(got, text, caller);
     EXPECT_HR(S_OK, info->GetGUID(&taken.guid));
     EXPECT_HR(S_OK, info->GetHelpContext(&taken.helpContext));
     info->Release();
@@ -80,9 +65,10 @@ inline ThreadError TakeThreadError() {
 
 // The failure every operation gives for a bad argument: the Automation status 0x800AFFFC with its
 // text in the thread's error object.
-inline void ExpectInvalidArgument(HRESULT hr) {
+inline void ExpectInvalidArgument(HRESULT hr, std::source_location caller = std::source_location::current()) {
+    const testcommon::CalledFrom trace(caller);
     EXPECT_HR(Hr(0x800AFFFC), hr);
-    ThreadError published = TakeThreadError();
+    ThreadError published = TakeThreadError(caller);
     EXPECT_TRUE(published.present);
     EXPECT_EQ("Invalid argument", published.description);
 }
@@ -93,7 +79,9 @@ inline void ClearThreadError() {
 
 // Publishes an error object with `description` (and `iid`, when given) as if someone else on the
 // thread had failed.
-inline void PublishForeignError(const OLECHAR* description, const IID* iid = nullptr) {
+inline void PublishForeignError(const OLECHAR* description, const IID* iid = nullptr,
+                                std::source_location caller = std::source_location::current()) {
+    const testcommon::CalledFrom trace(caller);
     ICreateErrorInfo* created = nullptr;
     ASSERT_HR(S_OK, CreateErrorInfo(&created));
     created->SetDescription(const_cast<LPOLESTR>(description));

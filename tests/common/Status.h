@@ -1,0 +1,53 @@
+// Statuses in the tests: compared and printed as the platform's documentation writes them, one
+// definition for every test program.
+#pragma once
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <source_location>
+#include <string>
+
+#include "hoststub/StubObject.h"
+
+namespace testcommon {
+
+// A status written as the platform documents it, e.g. Hr(0x800AFFFC).
+constexpr HRESULT Hr(std::uint32_t value) {
+    return static_cast<HRESULT>(value);
+}
+
+// "0x800AFFFC".
+using hoststub::Hex;
+
+inline ::testing::AssertionResult StatusIs(const char* expectedText, const char* actualText, HRESULT expected,
+                                           HRESULT actual) {
+    if (expected == actual)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << actualText << " gave " << Hex(actual) << ", expected "
+                                         << Hex(expected) << " (" << expectedText << ")";
+}
+
+// Held by a helper that checks on behalf of a test: each failure inside the helper also names the
+// line of the test that called it, so that four calls in a row fail at the right one.
+//
+//   void ExpectThing(int value, std::source_location caller = std::source_location::current()) {
+//       const testcommon::CalledFrom trace(caller);
+//       EXPECT_EQ(...);
+//   }
+class CalledFrom {
+public:
+    explicit CalledFrom(const std::source_location& caller)
+        : m_trace(caller.file_name(), static_cast<int>(caller.line()), "called from here") {}
+
+private:
+    ::testing::ScopedTrace m_trace;
+};
+
+} // namespace testcommon
+
+// EXPECT_HR(S_OK, call()): the status, and both in hex when they differ.
+#define EXPECT_HR(expected, actual) EXPECT_PRED_FORMAT2(::testcommon::StatusIs, expected, actual)
+#define ASSERT_HR(expected, actual) ASSERT_PRED_FORMAT2(::testcommon::StatusIs, expected, actual)
