@@ -2,6 +2,7 @@
 
 #include "payments/FixedRecord.h"
 #include "payments/PaymentStatus.h"
+#include "support/ComPtr.h"
 
 #include <bit>
 #include <cstring>
@@ -63,20 +64,6 @@ constexpr Field kLayout[] = {
 static_assert(TilesRecord(kLayout, kDataRecordLength));
 } // namespace contraRecord
 
-// A BSTR received from the host, freed when the holder goes.
-class HostText {
-public:
-    HostText() = default;
-    ~HostText() { SysFreeString(text_); }
-    HostText(const HostText&) = delete;
-    HostText& operator=(const HostText&) = delete;
-    BSTR* Out() { return &text_; }
-    BSTR Get() const { return text_; }
-
-private:
-    BSTR text_ = nullptr;
-};
-
 // Host texts are held as 8-bit text of at most this many characters.
 constexpr LONG kHostTextLimit = 255;
 
@@ -94,8 +81,8 @@ struct Text8 {
 // bytes in every ANSI code page, so a text that starts with kHostTextLimit of them, or holds nothing
 // else, is narrowed unit by unit.
 template <class Getter> void ReadText(Getter getter, Text8& narrow) {
-    HostText wide;
-    getter(wide.Out());
+    UniqueBstr wide;
+    getter(wide.Put());
     // Counted in a local: the text's bytes could alias a member, and would make the compiler store
     // and reload it for every character.
     LONG length = 0;
@@ -130,27 +117,14 @@ template <class Keeps> void Keep(Text8& text, Keeps keep) {
     text.length = kept;
 }
 
-// The item's IPaymentItemRti, released when the holder goes; empty when the item does not answer.
-class RtiItem {
-public:
-    explicit RtiItem(IPaymentItem* item) {
-        void* answer = nullptr;
-        if (SUCCEEDED(item->QueryInterface(__uuidof(IPaymentItemRti), &answer))) {
-            rti_ = static_cast<IPaymentItemRti*>(answer);
-        }
-    }
-    ~RtiItem() {
-        if (rti_) {
-            rti_->Release();
-        }
-    }
-    RtiItem(const RtiItem&) = delete;
-    RtiItem& operator=(const RtiItem&) = delete;
-    IPaymentItemRti* Get() const { return rti_; }
-
-private:
-    IPaymentItemRti* rti_ = nullptr;
-};
+// The item's IPaymentItemRti; empty when the item does not answer (whatever a refusing item left in
+// the out-parameter is not taken).
+ComPtr<IPaymentItemRti> RtiOf(IPaymentItem* item) {
+    void* answer = nullptr;
+    if (FAILED(item->QueryInterface(__uuidof(IPaymentItemRti), &answer)))
+        return nullptr;
+    return ComPtr<IPaymentItemRti>::Adopt(static_cast<IPaymentItemRti*>(answer));
+}
 
 bool IsAsciiDigit(char c) {
     return c >= '0' && c <= '9';
@@ -325,7 +299,7 @@ bool WritePaymentRecord(FILE* file, IPaymentItem* item, LONG& runningTotal, DATE
     record.PutZeroPadded(kOriginatingAccountNumber, text.View());
 
     {
-        const RtiItem answer(item);
+        const ComPtr<IPaymentItemRti> answer = RtiOf(item);
         IPaymentItemRti* rti = answer.Get();
         LONG usesRti = 0;
         if (rti) {
