@@ -26,9 +26,9 @@ void CopyPrintable(char* out, const char* text, std::size_t count) {
 } // namespace
 
 template <int Length> FixedRecord<Length>::FixedRecord(std::span<const Field> layout) {
-    std::memset(buffer_, ' ', Length);
-    buffer_[Length] = '\r';
-    buffer_[Length + 1] = '\n';
+    std::memset(m_buffer, ' ', Length);
+    m_buffer[Length] = '\r';
+    m_buffer[Length + 1] = '\n';
     for (const Field& field : layout) {
         if (field.kind == FieldKind::Literal) {
             if (char* out = FieldStart(field)) {
@@ -42,7 +42,7 @@ template <int Length> char* FixedRecord<Length>::FieldStart(const Field& field) 
     if (field.start < 1 || field.width < 1 || field.start - 1 + field.width > Length) {
         return nullptr;
     }
-    return buffer_ + (field.start - 1);
+    return m_buffer + (field.start - 1);
 }
 
 template <int Length> void FixedRecord<Length>::PutText(const Field& field, const char* text) {
@@ -140,7 +140,7 @@ template <int Length> void FixedRecord<Length>::PutDate(const Field& field, DATE
 
 template <int Length> void FixedRecord<Length>::WriteTo(FILE* file) const {
     if (file) {
-        std::fwrite(buffer_, 1, sizeof buffer_, file);
+        std::fwrite(m_buffer, 1, sizeof m_buffer, file);
     }
 }
 

@@ -82,7 +82,7 @@ public:
 private:
     char* FieldStart(const Field& field);
 
-    char buffer_[Length + 2];
+    char m_buffer[Length + 2];
 };
 
 // The record lengths of the payment file.
