@@ -98,7 +98,7 @@ private:
 
 void ExpectBoxes(const std::vector<ExpectedBox>& expected, const std::string& context = "",
                  std::source_location caller = std::source_location::current()) {
-    const testcommon::CalledFrom trace(caller);
+    const commontest::CalledFrom trace(caller);
     const std::vector<su::ShownMessageBox> shown = su::MessageBoxes();
     const std::vector<su::ShownDialog> dialogs = su::Dialogs();
     ASSERT_EQ(expected.size(), shown.size()) << context;

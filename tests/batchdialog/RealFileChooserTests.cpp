@@ -73,7 +73,7 @@ void Cancel(User& user) {
 // it from the filter's pattern, in its own case (file names compare without regard to case).
 void ExpectSamePath(const std::string& expected, const std::string& chosen,
                     std::source_location caller = std::source_location::current()) {
-    const testcommon::CalledFrom trace(caller);
+    const commontest::CalledFrom trace(caller);
     const size_t dot = expected.rfind('.');
     if (dot == std::string::npos || dot < expected.rfind('\\')) {
         EXPECT_EQ(expected, chosen);

@@ -40,7 +40,7 @@ struct DayCase {
 };
 
 void ExpectDay(const DayCase& c, std::source_location caller = std::source_location::current()) {
-    const testcommon::CalledFrom trace(caller);
+    const commontest::CalledFrom trace(caller);
     SCOPED_TRACE(Describe(c.date));
     ASSERT_EQ(std::optional<year_month_day>(c.civil), CivilDayOf(c.date)) << "the case's own date is wrong";
     LONG days = -7;

@@ -16,8 +16,8 @@
 
 namespace componenttest {
 
-using ::testcommon::Hex;
-using ::testcommon::Hr;
+using ::commontest::Hex;
+using ::commontest::Hr;
 
 // What the thread's error object held when it was taken (GetErrorInfo also clears it).
 struct ThreadError {
@@ -32,7 +32,7 @@ struct ThreadError {
 // Narrows a BSTR the error object handed out and frees it; null and empty give "".
 inline std::string TakeText(HRESULT hr, BSTR text,
                             std::source_location caller = std::source_location::current()) {
-    const testcommon::CalledFrom trace(caller);
+    const commontest::CalledFrom trace(caller);
     EXPECT_HR(S_OK, hr);
     std::string narrow = SysStringLen(text) ? hoststub::Narrow(text) : std::string();
     SysFreeString(text);
@@ -40,7 +40,7 @@ inline std::string TakeText(HRESULT hr, BSTR text,
 }
 
 inline ThreadError TakeThreadError(std::source_location caller = std::source_location::current()) {
-    const testcommon::CalledFrom trace(caller);
+    const commontest::CalledFrom trace(caller);
     ThreadError taken;
     IErrorInfo* info = nullptr;
     HRESULT hr = GetErrorInfo(0, &info);
@@ -66,7 +66,7 @@ inline ThreadError TakeThreadError(std::source_location caller = std::source_loc
 // The failure every operation gives for a bad argument: the Automation status 0x800AFFFC with its
 // text in the thread's error object.
 inline void ExpectInvalidArgument(HRESULT hr, std::source_location caller = std::source_location::current()) {
-    const testcommon::CalledFrom trace(caller);
+    const commontest::CalledFrom trace(caller);
     EXPECT_HR(Hr(0x800AFFFC), hr);
     ThreadError published = TakeThreadError(caller);
     EXPECT_TRUE(published.present);
@@ -81,7 +81,7 @@ inline void ClearThreadError() {
 // thread had failed.
 inline void PublishForeignError(const OLECHAR* description, const IID* iid = nullptr,
                                 std::source_location caller = std::source_location::current()) {
-    const testcommon::CalledFrom trace(caller);
+    const commontest::CalledFrom trace(caller);
     ICreateErrorInfo* created = nullptr;
     ASSERT_HR(S_OK, CreateErrorInfo(&created));
     created->SetDescription(const_cast<LPOLESTR>(description));

@@ -79,7 +79,7 @@ public:
     // of one test written on two threads need one each).
     std::string Write(const std::string& content, const std::string& tag = "",
                       std::source_location caller = std::source_location::current()) {
-        const testcommon::CalledFrom trace(caller);
+        const commontest::CalledFrom trace(caller);
         std::filesystem::path path = std::filesystem::temp_directory_path() / NextName(tag);
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out << content;

@@ -12,7 +12,7 @@
 
 #include "hoststub/StubObject.h"
 
-namespace testcommon {
+namespace commontest {
 
 // A status written as the platform documents it, e.g. Hr(0x800AFFFC).
 constexpr HRESULT Hr(std::uint32_t value) {
@@ -34,7 +34,7 @@ inline ::testing::AssertionResult StatusIs(const char* expectedText, const char*
 // line of the test that called it, so that four calls in a row fail at the right one.
 //
 //   void ExpectThing(int value, std::source_location caller = std::source_location::current()) {
-//       const testcommon::CalledFrom trace(caller);
+//       const commontest::CalledFrom trace(caller);
 //       EXPECT_EQ(...);
 //   }
 class CalledFrom {
@@ -46,8 +46,8 @@ private:
     ::testing::ScopedTrace m_trace;
 };
 
-} // namespace testcommon
+} // namespace commontest
 
 // EXPECT_HR(S_OK, call()): the status, and both in hex when they differ.
-#define EXPECT_HR(expected, actual) EXPECT_PRED_FORMAT2(::testcommon::StatusIs, expected, actual)
-#define ASSERT_HR(expected, actual) ASSERT_PRED_FORMAT2(::testcommon::StatusIs, expected, actual)
+#define EXPECT_HR(expected, actual) EXPECT_PRED_FORMAT2(::commontest::StatusIs, expected, actual)
+#define ASSERT_HR(expected, actual) ASSERT_PRED_FORMAT2(::commontest::StatusIs, expected, actual)

@@ -64,7 +64,7 @@ std::string RegisteredPath(REFGUID library, LCID locale) {
 
 // Checks that every class is registered with exactly the keys and values of its script.
 void ExpectOneCleanSet(std::source_location caller = std::source_location::current()) {
-    const testcommon::CalledFrom trace(caller);
+    const commontest::CalledFrom trace(caller);
     const std::string module = ModulePath();
     for (const RegisteredClass& c : kClasses) {
         SCOPED_TRACE(c.word);
@@ -102,7 +102,7 @@ void ExpectOneCleanSet(std::source_location caller = std::source_location::curre
 }
 
 void ExpectNothingRegistered(std::source_location caller = std::source_location::current()) {
-    const testcommon::CalledFrom trace(caller);
+    const commontest::CalledFrom trace(caller);
     for (const RegisteredClass& c : kClasses) {
         EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, ProgId(c, true))) << c.word;
         EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, ProgId(c, false))) << c.word;

@@ -77,7 +77,7 @@ TEST(LoadPaymentStatusText, EveryCodeWithATextAndNoOther) {
     }
 }
 
-using testcommon::Hex;
+using commontest::Hex;
 
 // The thread's error object's description (taken, so the thread holds none afterwards); empty when
 // there is none.

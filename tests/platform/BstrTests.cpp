@@ -5,8 +5,8 @@
 
 namespace {
 
-using platform_tests::OwnedBstr;
-using platform_tests::Units;
+using platformtest::OwnedBstr;
+using platformtest::Units;
 
 uint32_t Prefix(BSTR text) {
     uint32_t count;

@@ -7,7 +7,7 @@
 
 namespace {
 
-using platform_tests::Units;
+using platformtest::Units;
 
 constexpr UINT kWindows1252 = 1252;
 

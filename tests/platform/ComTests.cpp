@@ -7,7 +7,7 @@
 
 namespace {
 
-using platform_tests::CountedObject;
+using platformtest::CountedObject;
 
 // Identifiers of the test's own; nothing on any machine registers them.
 const CLSID kTestClass = {0x5b1d3c7e, 0x2f4a, 0x4e8b, {0x9c, 0x61, 0x0d, 0x7e, 0x33, 0xa2, 0x45, 0x10}};

@@ -5,7 +5,7 @@
 
 namespace {
 
-using platform_tests::Units;
+using platformtest::Units;
 
 // An error object of the test's own, to watch references.
 class CountedErrorInfo : public IErrorInfo {

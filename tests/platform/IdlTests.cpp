@@ -7,7 +7,7 @@
 
 namespace {
 
-using platform_tests::Units;
+using platformtest::Units;
 
 class Probe : public IPlatformProbe {
 public:

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-namespace platform_tests {
+namespace platformtest {
 
-using ::testcommon::Hex;
+using ::commontest::Hex;
 
 // The code units of a wide text, for comparisons that print readably on both targets.
 inline std::vector<unsigned> Units(const OLECHAR* text, size_t length) {
@@ -122,6 +122,6 @@ public:
     HRESULT STDMETHODCALLTYPE SetContainedObject(BOOL) override { return E_NOTIMPL; }
 };
 
-} // namespace platform_tests
+} // namespace platformtest
 
 #endif

@@ -13,7 +13,7 @@
 
 namespace {
 
-using testcommon::Hex;
+using commontest::Hex;
 
 TEST(PathAppendTest, JoinsWithOneBackslash) {
     const struct {

@@ -24,7 +24,7 @@
 
 namespace {
 
-using testcommon::Hex;
+using commontest::Hex;
 
 std::vector<std::string> Names(const std::string& pattern, DWORD* error = nullptr) {
     std::vector<std::string> names;
@@ -143,7 +143,7 @@ protected:
     }
     // The old file is whole and nothing else was left in the folder.
     void ExpectUnchanged(std::source_location caller = std::source_location::current()) {
-        const testcommon::CalledFrom trace(caller);
+        const commontest::CalledFrom trace(caller);
         EXPECT_EQ(Visible(folder.Read("BANKSERV.INI")), Visible(kBefore));
         EXPECT_EQ(Others(folder, {"BANKSERV.INI"}), std::vector<std::string>{});
     }

@@ -5,7 +5,7 @@
 
 namespace {
 
-using platform_tests::Hex;
+using platformtest::Hex;
 
 TEST(Types, WindowsWidthsAndLayouts) {
     struct Case {

@@ -3,7 +3,7 @@
 
 namespace {
 
-using platform_tests::Hex;
+using platformtest::Hex;
 
 struct Case {
     const OLECHAR* left;

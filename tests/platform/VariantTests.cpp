@@ -7,10 +7,10 @@
 
 namespace {
 
-using platform_tests::CountedObject;
-using platform_tests::Hex;
-using platform_tests::OwnedBstr;
-using platform_tests::Units;
+using platformtest::CountedObject;
+using platformtest::Hex;
+using platformtest::OwnedBstr;
+using platformtest::Units;
 
 VARIANT Make(VARTYPE vt) {
     VARIANT v;

@@ -11,7 +11,7 @@ namespace {
 
 void ExpectEmpty(const CTransactionRecord& record,
                  std::source_location caller = std::source_location::current()) {
-    const testcommon::CalledFrom trace(caller);
+    const commontest::CalledFrom trace(caller);
     EXPECT_EQ(0, record.GetUniqueId());
     EXPECT_EQ(0, record.GetAsOfDate());
     EXPECT_EQ(0, record.GetAsOfTime());

@@ -53,7 +53,7 @@ struct AllocationsFail {
     AllocationsFail& operator=(const AllocationsFail&) = delete;
 };
 
-using testcommon::Hex;
+using commontest::Hex;
 
 // Runs `action` and checks that it raises `expected` as a status failure.
 ::testing::AssertionResult Raises(HRESULT expected, const std::function<void()>& action) {
