@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <iterator>
 #include <string>
 
 #include "calendar/Calendar.h"
@@ -175,6 +176,17 @@ inline const OfferedValuesCase kOfferedValuesCases[] = {
     {"values longer than their fields", 1234567, "1234567", "0012", "ABCDEFGHIJKLMNOPQRST", "123456",
      "123456", "001", "ABCDEFGHIJKLMNOPQR", false},
     {"serial 999999", 999999, "123456", "", "", "123456", "999999", "", "", false},
+};
+
+// Everything wrong at once, then put right one OK at a time (a Saturday, then 41 days ahead, then a
+// banking day; the Service User Number, the serial, the narrative): each OK shows only the first
+// refusal, so the boxes come in the order the checks run.
+inline const ExpectedBox kCorrectionBoxes[] = {
+    {"Non-Banking Date Specified", std::string(kWeekendSentence) + "2 days to the next likely Banking Day."},
+    {"Invalid Processing Date Specified", kTooFar},
+    {"Owner ID Error", kOwnerId},
+    {"Serial No Error", kSerialBlank},
+    {"Invalid Narrative Specified", kNarrative},
 };
 
 } // namespace batchdialogtest

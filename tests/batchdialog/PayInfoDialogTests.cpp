@@ -303,14 +303,7 @@ TEST_F(PayInfoDialogTest, ChecksRunInOrderAndTheDialogStaysOpenForCorrections) {
     EXPECT_EQ("123456", outcome.serviceUserNumber);
     EXPECT_EQ("AB", outcome.narrative);
     EXPECT_NEAR(Day(2021, 6, 14) + 10.0 / 24, outcome.processingDate, 1e-6);
-    ExpectBoxes({
-        {"Non-Banking Date Specified",
-         std::string(kWeekendSentence) + "2 days to the next likely Banking Day."},
-        {"Invalid Processing Date Specified", kTooFar},
-        {"Owner ID Error", kOwnerId},
-        {"Serial No Error", kSerialBlank},
-        {"Invalid Narrative Specified", kNarrative},
-    });
+    ExpectBoxes({std::begin(kCorrectionBoxes), std::end(kCorrectionBoxes)});
 }
 
 TEST_F(PayInfoDialogTest, OwnerIdErrorMovesTheFocusToTheField) {

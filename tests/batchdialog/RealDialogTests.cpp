@@ -448,14 +448,7 @@ TEST_F(RealDialogTest, ChecksRunInOrderAndTheDialogStaysOpenForCorrections) {
     EXPECT_EQ("123456", outcome.serviceUserNumber);
     EXPECT_EQ("AB", outcome.narrative);
     EXPECT_NEAR(Day(2021, 6, 14) + 10.0 / 24, outcome.processingDate, 1e-6);
-    ExpectBoxes(user, {
-                          {"Non-Banking Date Specified",
-                           std::string(kWeekendSentence) + "2 days to the next likely Banking Day."},
-                          {"Invalid Processing Date Specified", kTooFar},
-                          {"Owner ID Error", kOwnerId},
-                          {"Serial No Error", kSerialBlank},
-                          {"Invalid Narrative Specified", kNarrative},
-                      });
+    ExpectBoxes(user, {std::begin(kCorrectionBoxes), std::end(kCorrectionBoxes)});
 }
 
 TEST_F(RealDialogTest, CancelAsksOnlyAfterAChange) {
