@@ -97,7 +97,7 @@ private:
 };
 
 void ExpectBoxes(const std::vector<ExpectedBox>& expected, const std::string& context = "",
-                 std::source_location caller = std::source_location::current()) {
+                 commontest::Caller caller = {}) {
     const commontest::CalledFrom trace(caller);
     const std::vector<su::ShownMessageBox> shown = su::MessageBoxes();
     const std::vector<su::ShownDialog> dialogs = su::Dialogs();

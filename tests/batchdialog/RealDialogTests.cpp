@@ -171,8 +171,7 @@ void LookWhenOpened(User& user, Opened& opened) {
 }
 
 // Every message box was owned by the dialog and said exactly this, in this order.
-void ExpectBoxes(const User& user, const std::vector<ExpectedBox>& expected,
-                 std::source_location caller = std::source_location::current()) {
+void ExpectBoxes(const User& user, const std::vector<ExpectedBox>& expected, commontest::Caller caller = {}) {
     const commontest::CalledFrom trace(caller);
     const std::vector<desktop::SeenMessageBox>& shown = user.MessageBoxes();
     ASSERT_EQ(expected.size(), shown.size());

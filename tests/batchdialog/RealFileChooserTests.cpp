@@ -71,8 +71,7 @@ void Cancel(User& user) {
 
 // The same path, up to the case of the extension the chooser added: the platform's dialog may take
 // it from the filter's pattern, in its own case (file names compare without regard to case).
-void ExpectSamePath(const std::string& expected, const std::string& chosen,
-                    std::source_location caller = std::source_location::current()) {
+void ExpectSamePath(const std::string& expected, const std::string& chosen, commontest::Caller caller = {}) {
     const commontest::CalledFrom trace(caller);
     const size_t dot = expected.rfind('.');
     if (dot == std::string::npos || dot < expected.rfind('\\')) {

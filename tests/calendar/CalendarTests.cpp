@@ -39,7 +39,7 @@ struct DayCase {
     NonBankingReason reason;
 };
 
-void ExpectDay(const DayCase& c, std::source_location caller = std::source_location::current()) {
+void ExpectDay(const DayCase& c, commontest::Caller caller = {}) {
     const commontest::CalledFrom trace(caller);
     SCOPED_TRACE(Describe(c.date));
     ASSERT_EQ(std::optional<year_month_day>(c.civil), CivilDayOf(c.date)) << "the case's own date is wrong";

@@ -4,11 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <source_location>
 #include <string>
 #include <vector>
 
 #include "PaymentFileCheck.h"
+
+#include "common/Status.h"
 
 namespace paymenttest {
 
@@ -21,7 +22,7 @@ inline std::vector<std::string> CheckProblems(const std::string& contents) {
 // the warnings of characters a test writes outside the BACS set on purpose, the errors of a file a
 // test makes the component leave incomplete.
 inline void ExpectCheckFinds(const std::string& contents, const std::vector<std::string>& problems = {},
-                             std::source_location caller = std::source_location::current()) {
+                             commontest::Caller caller = {}) {
     SCOPED_TRACE(testing::Message() << "payment file checked at " << caller.file_name() << ":"
                                     << caller.line());
     EXPECT_EQ(CheckProblems(contents), problems) << contents;

@@ -30,8 +30,7 @@ struct ThreadError {
 };
 
 // Narrows a BSTR the error object handed out and frees it; null and empty give "".
-inline std::string TakeText(HRESULT hr, BSTR text,
-                            std::source_location caller = std::source_location::current()) {
+inline std::string TakeText(HRESULT hr, BSTR text, commontest::Caller caller = {}) {
     const commontest::CalledFrom trace(caller);
     EXPECT_HR(S_OK, hr);
     std::string narrow = SysStringLen(text) ? hoststub::Narrow(text) : std::string();
@@ -39,7 +38,7 @@ inline std::string TakeText(HRESULT hr, BSTR text,
     return narrow;
 }
 
-inline ThreadError TakeThreadError(std::source_location caller = std::source_location::current()) {
+inline ThreadError TakeThreadError(commontest::Caller caller = {}) {
     const commontest::CalledFrom trace(caller);
     ThreadError taken;
     IErrorInfo* info = nullptr;
@@ -65,7 +64,7 @@ inline ThreadError TakeThreadError(std::source_location caller = std::source_loc
 
 // The failure every operation gives for a bad argument: the Automation status 0x800AFFFC with its
 // text in the thread's error object.
-inline void ExpectInvalidArgument(HRESULT hr, std::source_location caller = std::source_location::current()) {
+inline void ExpectInvalidArgument(HRESULT hr, commontest::Caller caller = {}) {
     const commontest::CalledFrom trace(caller);
     EXPECT_HR(Hr(0x800AFFFC), hr);
     ThreadError published = TakeThreadError(caller);
@@ -80,7 +79,7 @@ inline void ClearThreadError() {
 // Publishes an error object with `description` (and `iid`, when given) as if someone else on the
 // thread had failed.
 inline void PublishForeignError(const OLECHAR* description, const IID* iid = nullptr,
-                                std::source_location caller = std::source_location::current()) {
+                                commontest::Caller caller = {}) {
     const commontest::CalledFrom trace(caller);
     ICreateErrorInfo* created = nullptr;
     ASSERT_HR(S_OK, CreateErrorInfo(&created));

@@ -77,8 +77,7 @@ public:
 
     // Writes `content` byte for byte and gives the file's path; `tag` goes into the file's name (files
     // of one test written on two threads need one each).
-    std::string Write(const std::string& content, const std::string& tag = "",
-                      std::source_location caller = std::source_location::current()) {
+    std::string Write(const std::string& content, const std::string& tag = "", commontest::Caller caller = {}) {
         const commontest::CalledFrom trace(caller);
         std::filesystem::path path = std::filesystem::temp_directory_path() / NextName(tag);
         std::ofstream out(path, std::ios::binary | std::ios::trunc);

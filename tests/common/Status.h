@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <source_location>
 #include <string>
 
 #include "hoststub/StubObject.h"
@@ -30,17 +29,32 @@ inline ::testing::AssertionResult StatusIs(const char* expectedText, const char*
                                          << Hex(expected) << " (" << expectedText << ")";
 }
 
+// Where a checking helper was called from, as a defaulted last parameter: the defaults are taken at
+// the call site. It answers as std::source_location does, which clang before 15 cannot give over
+// this standard library (the fuzz build compiles the tests with it).
+class Caller {
+public:
+    Caller(const char* file = __builtin_FILE(), int line = __builtin_LINE()) noexcept
+        : m_file(file), m_line(line) {}
+    const char* file_name() const noexcept { return m_file; }
+    int line() const noexcept { return m_line; }
+
+private:
+    const char* m_file;
+    int m_line;
+};
+
 // Held by a helper that checks on behalf of a test: each failure inside the helper also names the
 // line of the test that called it, so that four calls in a row fail at the right one.
 //
-//   void ExpectThing(int value, std::source_location caller = std::source_location::current()) {
+//   void ExpectThing(int value, commontest::Caller caller = {}) {
 //       const commontest::CalledFrom trace(caller);
 //       EXPECT_EQ(...);
 //   }
 class CalledFrom {
 public:
-    explicit CalledFrom(const std::source_location& caller)
-        : m_trace(caller.file_name(), static_cast<int>(caller.line()), "called from here") {}
+    explicit CalledFrom(const Caller& caller)
+        : m_trace(caller.file_name(), caller.line(), "called from here") {}
 
 private:
     ::testing::ScopedTrace m_trace;

@@ -88,7 +88,7 @@ protected:
     }
     std::vector<std::string> Calls() const { return registration->Log()->Calls(); }
     // The services the component made are all released again: only the class object lives.
-    void ExpectServicesReleased(std::source_location caller = std::source_location::current()) const {
+    void ExpectServicesReleased(commontest::Caller caller = {}) const {
         const commontest::CalledFrom trace(caller);
         EXPECT_EQ(1, hoststub::LiveStubObjects()) << "a service was kept";
     }

@@ -63,7 +63,7 @@ std::string RegisteredPath(REFGUID library, LCID locale) {
 }
 
 // Checks that every class is registered with exactly the keys and values of its script.
-void ExpectOneCleanSet(std::source_location caller = std::source_location::current()) {
+void ExpectOneCleanSet(commontest::Caller caller = {}) {
     const commontest::CalledFrom trace(caller);
     const std::string module = ModulePath();
     for (const RegisteredClass& c : kClasses) {
@@ -101,7 +101,7 @@ void ExpectOneCleanSet(std::source_location caller = std::source_location::curre
     }
 }
 
-void ExpectNothingRegistered(std::source_location caller = std::source_location::current()) {
+void ExpectNothingRegistered(commontest::Caller caller = {}) {
     const commontest::CalledFrom trace(caller);
     for (const RegisteredClass& c : kClasses) {
         EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, ProgId(c, true))) << c.word;

@@ -14,7 +14,6 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <source_location>
 #include <string>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -230,7 +229,7 @@ protected:
     // The records of a payment file the export wrote, in which `dorvnet check` finds the problems
     // given (none by default).
     static std::vector<std::string> Records(const std::string& path, const std::vector<std::string>& problems = {},
-                                            std::source_location caller = std::source_location::current()) {
+                                            commontest::Caller caller = {}) {
         std::ifstream in(path, std::ios::binary);
         std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         paymenttest::ExpectCheckFinds(contents, problems, caller);

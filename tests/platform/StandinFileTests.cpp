@@ -142,7 +142,7 @@ protected:
         return WritePrivateProfileStringA("MIGRATED", key, value, file.c_str()) != FALSE;
     }
     // The old file is whole and nothing else was left in the folder.
-    void ExpectUnchanged(std::source_location caller = std::source_location::current()) {
+    void ExpectUnchanged(commontest::Caller caller = {}) {
         const commontest::CalledFrom trace(caller);
         EXPECT_EQ(Visible(folder.Read("BANKSERV.INI")), Visible(kBefore));
         EXPECT_EQ(Others(folder, {"BANKSERV.INI"}), std::vector<std::string>{});

@@ -9,8 +9,7 @@
 
 namespace {
 
-void ExpectEmpty(const CTransactionRecord& record,
-                 std::source_location caller = std::source_location::current()) {
+void ExpectEmpty(const CTransactionRecord& record, commontest::Caller caller = {}) {
     const commontest::CalledFrom trace(caller);
     EXPECT_EQ(0, record.GetUniqueId());
     EXPECT_EQ(0, record.GetAsOfDate());

@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <iterator>
 #include <memory>
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -465,7 +464,7 @@ protected:
 
     // The records of a payment file the export wrote, which passes `dorvnet check`.
     std::vector<std::string> Records(const std::string& file,
-                                     std::source_location caller = std::source_location::current()) const {
+                                     commontest::Caller caller = {}) const {
         std::vector<std::string> records;
         std::string contents = folder_.Read(file);
         paymenttest::ExpectCheckFinds(contents, {}, caller);
