@@ -76,6 +76,15 @@ inline void ClearThreadError() {
     SetErrorInfo(0, nullptr);
 }
 
+// The test thread in a single-threaded apartment (S_FALSE: it was in one already), with no error
+// object left from before. Called as ASSERT_NO_FATAL_FAILURE(EnterApartment()) from a SetUp.
+inline void EnterApartment(commontest::Caller caller = {}) {
+    const commontest::CalledFrom trace(caller);
+    HRESULT initialised = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    ASSERT_TRUE(initialised == S_OK || initialised == S_FALSE) << Hex(initialised);
+    ClearThreadError();
+}
+
 // Publishes an error object with `description` (and `iid`, when given) as if someone else on the
 // thread had failed.
 inline void PublishForeignError(const OLECHAR* description, const IID* iid = nullptr,

@@ -131,9 +131,7 @@ constexpr char kOldFile[] = "an older payment file, which must survive\r\n";
 class ExportTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        HRESULT initialised = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        ASSERT_TRUE(initialised == S_OK || initialised == S_FALSE) << componenttest::Hex(initialised);
-        componenttest::ClearThreadError();
+        ASSERT_NO_FATAL_FAILURE(componenttest::EnterApartment());
         user::Reset();
         folder_ =
             fs::temp_directory_path() / ("dorvnet-export-" + std::to_string(::getpid()) + "-" +

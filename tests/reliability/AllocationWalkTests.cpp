@@ -682,9 +682,7 @@ const Walk kWalks[] = {
 class AllocationWalk : public ::testing::TestWithParam<Walk> {
 protected:
     void SetUp() override {
-        HRESULT initialised = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        ASSERT_TRUE(initialised == S_OK || initialised == S_FALSE) << Hex(initialised);
-        componenttest::ClearThreadError();
+        ASSERT_NO_FATAL_FAILURE(componenttest::EnterApartment());
         standin::scripted_user::Reset();
     }
     void TearDown() override {

@@ -769,9 +769,7 @@ TEST(HostFaultMatrix, CoversEveryHostOperationTheComponentCalls) {
 class HostFaults : public ::testing::TestWithParam<HostFault> {
 protected:
     void SetUp() override {
-        HRESULT initialised = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        ASSERT_TRUE(initialised == S_OK || initialised == S_FALSE) << componenttest::Hex(initialised);
-        componenttest::ClearThreadError();
+        ASSERT_NO_FATAL_FAILURE(componenttest::EnterApartment());
         user::Reset();
         liveBefore_ = hoststub::LiveStubObjects();
         locksBefore_ = ModuleState::Get().LockCount();

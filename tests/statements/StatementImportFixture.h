@@ -41,9 +41,7 @@ inline std::string Line(const std::string& reference, const std::string& amount 
 class StatementImportTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        HRESULT initialised = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        ASSERT_TRUE(initialised == S_OK || initialised == S_FALSE) << componenttest::Hex(initialised);
-        componenttest::ClearThreadError();
+        ASSERT_NO_FATAL_FAILURE(componenttest::EnterApartment());
         liveBefore_ = hoststub::LiveStubObjects();
         log_ = std::make_shared<hoststub::CallLog>();
         configuration_ = std::make_unique<hoststub::ConfigurationRegistration>(log_);

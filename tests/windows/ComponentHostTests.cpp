@@ -133,9 +133,7 @@ constexpr WORD kCall = DISPATCH_METHOD | DISPATCH_PROPERTYGET; // how scripts ca
 class ComponentHost : public ::testing::Test {
 protected:
     void SetUp() override {
-        HRESULT initialised = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        ASSERT_TRUE(SUCCEEDED(initialised)) << Hex(initialised);
-        componenttest::ClearThreadError();
+        ASSERT_NO_FATAL_FAILURE(componenttest::EnterApartment());
         CLSID bank = {};
         ASSERT_HR(S_OK, CLSIDFromProgID(OLESTR("TarqDORVNet.Bank"), &bank));
         ASSERT_HR(S_OK,
