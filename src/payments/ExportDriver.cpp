@@ -261,12 +261,16 @@ HRESULT RunPaymentExport(HINSTANCE module, IPaymentBatch* batch, IBankAccount* a
         checked = index + 1;
     }
 
-    // A batch with payments needs its contra record to balance them: a file without it would be
-    // refused by the bank, so the payment it is made from counts as not obtained. An empty batch has
-    // nothing to balance.
+    // A batch with payments needs its contra record to balance them: a file without it, or with one
+    // that debits no account, would be refused by the bank, so the payment it is made from counts as
+    // not obtained. In a rejected batch that payment may be the one that failed, and the batch stays
+    // rejected. An empty batch has nothing to balance.
     ComPtr<IPaymentItem> firstPayment;
     if (counted && SUCCEEDED(batch->Item(0, firstPayment.Put())) && firstPayment) {
-        WriteContraRecord(file.Get(), runningTotal, firstPayment.Get(), processingDate, narrative);
+        if (!WriteContraRecord(file.Get(), runningTotal, firstPayment.Get(), processingDate, narrative) &&
+            result != kResultRejected) {
+            allFetched = false;
+        }
     } else if (secondCount > 0) {
         allFetched = false;
     }

@@ -348,19 +348,25 @@ bool WritePaymentRecord(FILE* file, IPaymentItem* item, LONG& runningTotal, DATE
     return passed;
 }
 
-void WriteContraRecord(FILE* file, LONG total, IPaymentItem* firstPayment, DATE processingDate,
+bool WriteContraRecord(FILE* file, LONG total, IPaymentItem* firstPayment, DATE processingDate,
                        const CString& narrative) {
     if (!file || !firstPayment) {
-        return;
+        return false;
     }
     using namespace contraRecord;
     Record record(kLayout);
     Text8 text;
     ReadText([&](BSTR* out) { return firstPayment->PayerSortCode(out); }, text);
     Keep(text, IsAsciiDigit);
+    if (text.length != 6) {
+        return false;
+    }
     record.PutText(kSortCode, text.View());
     record.PutText(kSortCodeAgain, text.View());
     ReadText([&](BSTR* out) { return firstPayment->PayerAccountNumber(out); }, text);
+    if (!IsAccountNumber(text)) {
+        return false;
+    }
     record.PutZeroPadded(kAccountNumber, text.View());
     record.PutZeroPadded(kAccountNumberAgain, text.View());
     ReadText([&](BSTR* out) { return firstPayment->PayerAccountName(out); }, text);
@@ -369,4 +375,5 @@ void WriteContraRecord(FILE* file, LONG total, IPaymentItem* firstPayment, DATE 
     record.PutText(kNarrative, narrative);
     record.PutDate(kProcessingDate, processingDate);
     record.WriteTo(file);
+    return true;
 }

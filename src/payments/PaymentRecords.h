@@ -58,7 +58,10 @@ bool IsValidRtiReference(const CString& reference);
 bool WritePaymentRecord(FILE* file, IPaymentItem* item, LONG& runningTotal, DATE processingDate);
 
 // Writes the contra record, which debits the paying account (the sort code, account number and name
-// of `firstPayment`) with `total`, carrying the user narrative. No checks, no status. Does nothing
-// when the file or the item is missing.
-void WriteContraRecord(FILE* file, LONG total, IPaymentItem* firstPayment, DATE processingDate,
+// of `firstPayment`) with `total`, carrying the user narrative. It sets no status. The paying
+// account is read again for it, and a sort code or account number that is no longer a valid one
+// (the host failing to give it this time) would make a record that debits no account: then nothing
+// is written and the result is false. Nothing is written, and the result is false, when the file
+// or the item is missing.
+bool WriteContraRecord(FILE* file, LONG total, IPaymentItem* firstPayment, DATE processingDate,
                        const CString& narrative);

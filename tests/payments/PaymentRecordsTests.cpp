@@ -10,6 +10,7 @@
 #include <functional>
 #include <iomanip>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -529,13 +530,13 @@ TEST_F(PaymentRecords, NoFileOrNoItemCallsAndWritesNothing) {
     HeldItem<PaymentItemRtiStub> item(PaymentItemRtiStub::Create(ValidPayment(), log));
     LONG total = 5;
     EXPECT_FALSE(WritePaymentRecord(nullptr, item.Item(), total, kProcessingDate));
-    WriteContraRecord(nullptr, total, item.Item(), kProcessingDate, CString("X"));
+    EXPECT_FALSE(WriteContraRecord(nullptr, total, item.Item(), kProcessingDate, CString("X")));
     EXPECT_EQ(5, total);
     EXPECT_TRUE(log->Calls().empty());
 
     CapturedFile file;
     EXPECT_FALSE(WritePaymentRecord(file.Get(), nullptr, total, kProcessingDate));
-    WriteContraRecord(file.Get(), total, nullptr, kProcessingDate, CString("X"));
+    EXPECT_FALSE(WriteContraRecord(file.Get(), total, nullptr, kProcessingDate, CString("X")));
     EXPECT_EQ(5, total);
     EXPECT_EQ("", file.Contents());
     EXPECT_EQ(1, item->RefCount());
@@ -561,7 +562,7 @@ TEST_F(PaymentRecords, ContraRecordDebitsThePayingAccountWithTheTotal) {
          "CONTRA            "
          "ACME SUPPLIES LTD "
          " 21357"},
-        {-500, "", "1234",
+        {-500, "", "00001234",
          "200000"
          "00001234"
          "0"
@@ -574,7 +575,7 @@ TEST_F(PaymentRecords, ContraRecordDebitsThePayingAccountWithTheTotal) {
          "CONTRA            "
          "ACME SUPPLIES LTD "
          " 21357"},
-        {kLongMax, "PAYMENTS FOR DECEMBER 2021", "123456789",
+        {kLongMax, "PAYMENTS FOR DECEMBER 2021", "12345678",
          "200000"
          "12345678"
          "0"
@@ -595,12 +596,37 @@ TEST_F(PaymentRecords, ContraRecordDebitsThePayingAccountWithTheTotal) {
         values.payerAccountNumber = Wide(c.accountNumber);
         HeldItem<PaymentItemStub> item(PaymentItemStub::Create(values, log));
         CapturedFile file;
-        WriteContraRecord(file.Get(), c.total, item.Item(), kProcessingDate, CString(c.narrative));
+        EXPECT_TRUE(WriteContraRecord(file.Get(), c.total, item.Item(), kProcessingDate, CString(c.narrative)));
         EXPECT_EQ(std::string(c.expected) + "\r\n", file.Contents());
         const std::vector<std::string> expectedCalls = {"PaymentItem.PayerSortCode()",
                                                         "PaymentItem.PayerAccountNumber()",
                                                         "PaymentItem.PayerAccountName()"};
         EXPECT_EQ(expectedCalls, log->Calls());
+        EXPECT_EQ(1, item->RefCount());
+    }
+}
+
+// The paying account is read again for the contra: when the host gives no valid sort code or account
+// number this time, no contra is written, rather than one that debits no account.
+TEST_F(PaymentRecords, ContraRecordIsNotWrittenWithoutAValidPayingAccount) {
+    const struct {
+        std::optional<OleString> sortCode;
+        std::optional<OleString> accountNumber;
+    } cases[] = {
+        {std::nullopt, Wide("87654321")}, {Wide(""), Wide("87654321")},     {Wide("20000"), Wide("87654321")},
+        {Wide("20-00-00"), std::nullopt}, {Wide("20-00-00"), Wide("1234")}, {Wide("200000"), Wide("123456789")},
+        {Wide("200000"), Wide("8765432X")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(hoststub::Narrow(c.sortCode.value_or(Wide("(none)")).c_str()) + " " +
+                     hoststub::Narrow(c.accountNumber.value_or(Wide("(none)")).c_str()));
+        PaymentItemValues values = ValidPayment();
+        values.payerSortCode = c.sortCode;
+        values.payerAccountNumber = c.accountNumber;
+        HeldItem<PaymentItemStub> item(PaymentItemStub::Create(values));
+        CapturedFile file;
+        EXPECT_FALSE(WriteContraRecord(file.Get(), 100, item.Item(), kProcessingDate, CString("X")));
+        EXPECT_EQ("", file.Contents());
         EXPECT_EQ(1, item->RefCount());
     }
 }
@@ -637,7 +663,10 @@ TEST_F(PaymentRecords, BadTextsInEveryFieldKeepTheRecordStructure) {
         item->Values().payeeRollNumber = std::nullopt;
         item->Values().payeeBacsReference = std::nullopt;
         WritePaymentRecord(file.Get(), item.Item(), total, kProcessingDate);
-        WriteContraRecord(file.Get(), total, item.Item(), kProcessingDate, CString(text.c_str()));
+        // The contra is written only for a valid paying account; its other texts are the hostile ones.
+        item->Values().payerSortCode = Wide("20-00-00");
+        item->Values().payerAccountNumber = Wide("87654321");
+        EXPECT_TRUE(WriteContraRecord(file.Get(), total, item.Item(), kProcessingDate, CString(text.c_str())));
         std::vector<std::string> records;
         ASSERT_TRUE(SplitRecords(file.Contents(), 106, records));
         ASSERT_EQ(3u, records.size());

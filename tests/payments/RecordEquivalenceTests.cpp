@@ -168,9 +168,13 @@ ModelPayment ModelRecord(const PaymentItemValues& v, bool answersRti, LONG& tota
     return model;
 }
 
+// The contra of a batch whose first payment is `first`; none (empty) unless its paying account is a
+// six-digit sort code and an eight-digit account number.
 std::string ModelContra(const PaymentItemValues& first, LONG total, const std::string& narrative) {
-    const std::string sort = Fit(Keeping(Plain(first.payerSortCode), IsDigit), 6);
-    const std::string account = ZeroPadded(Plain(first.payerAccountNumber), 8);
+    const std::string sort = Keeping(Plain(first.payerSortCode), IsDigit);
+    const std::string account = Plain(first.payerAccountNumber);
+    if (sort.size() != 6 || account.size() != 8 || Keeping(account, IsDigit) != account)
+        return {};
     return sort + account + "0" + "17" + sort + account + "    " + Amount(total) + Fit(narrative, 18) +
            "CONTRA            " + Fit(Plain(first.payerAccountName), 18) + Date();
 }
@@ -320,9 +324,11 @@ TEST(PaymentRecordEquivalence, RandomBatchesMatchThePlainModel) {
         }
         const std::string narrative = static_cast<const char*>(CString(make.Mixed(make.Pick(30)).c_str()));
         IPaymentItem* first = PaymentItemStub::Create(payments.front(), log);
-        WriteContraRecord(file.Get(), total, first, kProcessingDate, CString(narrative.c_str()));
+        const std::string contra = ModelContra(payments.front(), total, narrative);
+        EXPECT_EQ(!contra.empty(), WriteContraRecord(file.Get(), total, first, kProcessingDate, CString(narrative.c_str())));
         first->Release();
-        expected += ModelContra(payments.front(), total, narrative) + "\r\n";
+        if (!contra.empty())
+            expected += contra + "\r\n";
 
         const std::string written = file.Contents();
         KeepForComparison(batch, written);
@@ -332,8 +338,8 @@ TEST(PaymentRecordEquivalence, RandomBatchesMatchThePlainModel) {
         ASSERT_TRUE(SplitRecords(expected, 106, expectedRecords));
         ASSERT_EQ(expectedRecords.size(), records.size());
         for (size_t i = 0; i < records.size(); ++i) {
-            EXPECT_EQ(expectedRecords[i], records[i]) << (i + 1 == records.size() ? "contra" : "payment ")
-                                                      << (i + 1 == records.size() ? "" : std::to_string(i));
+            const bool isContra = !contra.empty() && i + 1 == records.size();
+            EXPECT_EQ(expectedRecords[i], records[i]) << (isContra ? "contra" : "payment " + std::to_string(i));
         }
         checked += static_cast<int>(records.size());
     }

@@ -137,6 +137,12 @@ inline PaymentFile ReadPaymentFile(const std::string& path) {
             ++file.dataRecords;
         } else if (r[i].compare(15, 2, "17") == 0 && !file.contra && i + 4 == r.size()) {
             file.contra = true;
+            // The contra debits the account the payments come from: the first payment's
+            // originating sort code and account number, in both of its places.
+            const std::string account = r[i].substr(0, 14);
+            if (r[i].compare(17, 14, account) != 0 || (i > 4 && r[4].compare(17, 14, account) != 0) ||
+                account.find_first_not_of("0123456789") != std::string::npos)
+                file.problems.push_back("the contra does not debit the payments' account: " + r[i]);
         } else {
             file.problems.push_back("record " + std::to_string(i) + " out of place: " + r[i]);
         }
