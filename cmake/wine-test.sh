@@ -88,14 +88,15 @@ if [ -n "$marker" ]; then
     echo "wine-test: $program did not end with \"$marker\" (last line: $last)" >&2
     exit 1
 fi
-# GoogleTest closes with its PASSED line, followed only by the list of skipped tests if any.
+# GoogleTest closes with its PASSED line, followed only by the list of skipped tests and the count of
+# disabled ones, if any.
 if grep -q '^\[  FAILED  \]' "$out"; then
     echo "wine-test: $program reported failures" >&2
     exit 1
 fi
 summary=$(tr -d '\r' <"$out" | grep -v '^[[:space:]]*$' | sed -n '/^\[==========\] .* ran\./,$p' | tail -n +2)
 if printf '%s\n' "$summary" | head -n 1 | grep -q '^\[  PASSED  \] ' &&
-    ! printf '%s\n' "$summary" | tail -n +2 | grep -qv '^\[  SKIPPED \]'; then
+    ! printf '%s\n' "$summary" | tail -n +2 | grep -Eqv '^(\[  SKIPPED \]|  YOU HAVE [0-9]+ DISABLED TESTS?$)'; then
     exit 0
 fi
 echo "wine-test: $program did not end with GoogleTest's PASSED line (last line: $last)" >&2

@@ -34,14 +34,33 @@ cmake --workflow --preset linux-tsan
 collect "build/linux-tsan" "linux-tsan"
 echo "=== valgrind ==="
 bash scripts/valgrind.sh
+# Each Windows build compiles in the background while work that leaves a core idle runs: the fuzz
+# targets run one at a time, and the Windows tests mostly wait on Wine's windows. Its workflow then
+# finds the build done and runs the tests.
+start_build() {
+    { cmake --preset "$1" && cmake --build --preset "$1"; } >"build/$1-build.log" 2>&1 &
+    building=$!
+}
+finish_build() {
+    if ! wait "$building"; then
+        cat "build/$1-build.log"
+        echo "the $1 build failed" >&2
+        exit 1
+    fi
+}
+start_build windows
 echo "=== fuzz ==="
 bash scripts/fuzz.sh 20 | tee build/fuzz-output.txt
 grep -E '^fuzz: [0-9]+ runs in total' build/fuzz-output.txt >>"$figures" || true
-for preset in windows windows64; do
-    echo "=== $preset ==="
-    cmake --workflow --preset "$preset"
-    collect "build/$preset" "$preset"
-done
+finish_build windows
+start_build windows64
+echo "=== windows ==="
+cmake --workflow --preset windows
+collect build/windows windows
+finish_build windows64
+echo "=== windows64 ==="
+cmake --workflow --preset windows64
+collect build/windows64 windows64
 echo "=== payment files across builds ==="
 bash scripts/compare-payment-files.sh linux windows windows64 | tee build/compare-output.txt
 grep -E '^payment files of the random batches' build/compare-output.txt >>"$figures" || true

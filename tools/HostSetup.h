@@ -27,6 +27,8 @@ struct ExportAnswers {
     // The chooser's question whether an existing file is to be replaced: Yes, or No (and the
     // chooser then cancelled).
     bool replaceExisting = true;
+    // On Windows, how many milliseconds the user waits between looks at the windows.
+    unsigned lookIntervalMs = 50;
 };
 
 // `path` made absolute against the working folder, as the platform resolves it.

@@ -30,8 +30,6 @@ constexpr int kFileNameEdit = edt1;
 // The message box's text control.
 constexpr int kMessageBoxText = 0xFFFF;
 
-constexpr UINT kTickMs = 50;
-
 enum class WindowKind { BatchDialog, SaveDialog, MessageBox };
 
 struct User {
@@ -231,7 +229,7 @@ void PrepareExportAnswers(const ExportAnswers& answers) {
     t_user = new User();
     t_user->answers = answers;
     t_user->savePath = FullPath(answers.savePath);
-    t_user->timer = SetTimer(nullptr, 0, kTickMs, Tick);
+    t_user->timer = SetTimer(nullptr, 0, answers.lookIntervalMs, Tick);
 }
 
 void PrepareImportAnswers() {

@@ -1,7 +1,7 @@
 // A day in the host's process: the component kept loaded while the host makes the bank, walks its
 // services, exports batches with their windows answered and imports statements, round after round,
 // releasing everything after each; then the module unloaded and loaded again, and two apartments
-// working at once, each exporting and importing its own (their exports taking turns). Under Wine,
+// working at once, each exporting and importing its own (taking turns for the export's windows). Under Wine,
 // on the registered module (the fixture that runs before this program).
 //
 // The soak samples the process after a warm-up at ten points and fails when its heaps, its committed
@@ -16,8 +16,11 @@
 // or one committed page, and the soak must then fail on that measure: the program's own tests run
 // the soak with each leak in turn, and --leak=KIND puts it into the main soak.
 //
-// usage: host_day_tests [--rounds=N] [--leak=handle|gdi|memory|page] [GoogleTest options]
-//        (N soak rounds, 300 by default)
+// usage: host_day_tests [--rounds=N] [--leak=handle|gdi|memory|page] [--look=MS]
+//                       [--platform-growth=HEAP,COMMIT,HANDLES,GDI,USER] [GoogleTest options]
+//        (N soak rounds, 300 by default; MS milliseconds between the user's looks at the windows, 50
+//        by default; the platform's growth over the N rounds without the component, in KiB, KiB and
+//        counts, from a run of its own, in place of those rounds in this process)
 #include <TarqDORVNet.h>
 
 #include <gtest/gtest.h>
@@ -33,6 +36,7 @@
 #include <map>
 #include <mutex>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,6 +62,8 @@ using hoststub::Wide;
 constexpr const char* kModuleName = "TarqDORVNet.dll";
 
 int g_soakRounds = 300;
+// How long the user waits between looks at the export's windows (--look=MS).
+unsigned g_lookIntervalMs = 50;
 
 // The bounds of growth over the soak, from the first sample after the warm-up to the last.
 constexpr long long kHeapBound = 64 * 1024;
@@ -82,6 +88,10 @@ struct Sample {
     long gdiObjects = 0;
     long userObjects = 0;
 };
+
+// The platform's own growth over the soak's rounds, measured by a run of its own of the same
+// rounds without the component (--platform-growth): a long soak need not run them in its process.
+std::optional<Sample> g_platformGrowth;
 
 // The platform hands out the lowest free slot of a handle table, so the slots in use lie together
 // at its start: a probe walks the table from its first slot until this many in a row are free.
@@ -393,9 +403,11 @@ ComPtr<hoststub::BankAccountStub> AccountOf(const HostSide& side) {
 }
 
 // The side's batch of 100 payments exported with the windows answered (serial number `serial`);
-// the payment file is read into `file` and removed.
+// the payment file is read into `file` and removed. With `windows`, the export holds it while its
+// windows may be up: from the call until it counts the batch again after the save dialog, before
+// it fetches the first payment; the rest of the export runs beside whatever the other side does.
 void Export(HostSide& side, ITarqBankPaymentService* payments, int serial, std::string& file,
-            Problems& problems) {
+            Problems& problems, std::mutex* windows = nullptr) {
     const std::string where = "export of side " + std::to_string(side.id) + ", serial " + std::to_string(serial);
     ComPtr<hoststub::BankAccountStub> account = AccountOf(side);
     ComPtr<hoststub::PaymentBatchStub> batch(new hoststub::PaymentBatchStub());
@@ -415,8 +427,21 @@ void Export(HostSide& side, ITarqBankPaymentService* payments, int serial, std::
     answers.serviceUserNumber = side.id == 0 ? "123456" : "654321";
     answers.narrative = "SIDE " + std::to_string(side.id);
     answers.savePath = side.folder.Api("PAY.TXT");
+    answers.lookIntervalMs = g_lookIntervalMs;
+    std::unique_lock<std::mutex> turn;
+    if (windows) {
+        turn = std::unique_lock<std::mutex>(*windows);
+        // The export counts the batch before its windows and again once they are closed.
+        batch->SetCountObserver([&turn, counts = 0]() mutable {
+            if (++counts == 2 && turn.owns_lock())
+                turn.unlock();
+        });
+    }
     dorvnet::PrepareExportAnswers(answers);
     problems.Status(payments->ExportPayments(batch.Get(), account.Get()), "ExportPayments");
+    batch->SetCountObserver(nullptr);
+    if (turn.owns_lock())
+        turn.unlock();
     LONG status = -1;
     problems.Status(payments->get_Status(&status), "get_Status");
     problems.Check(status == 0, where + ": status " + std::to_string(status));
@@ -471,12 +496,7 @@ void RunRound(HostSide& side, int serial, RoundOutput& output, Problems& problem
     MadeBank made;
     if (!made.Make(problems))
         return;
-    {
-        std::unique_lock<std::mutex> turn;
-        if (windows)
-            turn = std::unique_lock<std::mutex>(*windows);
-        Export(side, made.payments.Get(), serial, output.paymentFile, problems);
-    }
+    Export(side, made.payments.Get(), serial, output.paymentFile, problems, windows);
     Import(side, made.statements.Get(), output, problems);
 }
 
@@ -488,7 +508,8 @@ UINT_PTR CALLBACK NoHook(HWND, UINT, WPARAM, LPARAM) {
     return 0;
 }
 
-void RunPlatformRound(HostSide& side) {
+// Gives 0 when the user's answer came back; else the save dialog's extended error, or 1 for none.
+DWORD RunPlatformRound(HostSide& side) {
     ComPtr<hoststub::BankAccountStub> account(
         new hoststub::BankAccountStub(nullptr, Wide(side.sortCode), Wide(side.accountNumber)));
     ComPtr<hoststub::PaymentBatchStub> batch(new hoststub::PaymentBatchStub());
@@ -499,6 +520,7 @@ void RunPlatformRound(HostSide& side) {
     }
     dorvnet::ExportAnswers answers;
     answers.savePath = side.folder.Api("PAY.TXT");
+    answers.lookIntervalMs = g_lookIntervalMs;
     dorvnet::PrepareExportAnswers(answers);
     char path[MAX_PATH] = "PAY.TXT";
     char title[MAX_PATH] = {};
@@ -515,8 +537,9 @@ void RunPlatformRound(HostSide& side) {
     chooser.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_EXPLORER | OFN_ENABLESIZING |
                     OFN_ENABLEHOOK;
     chooser.lpfnHook = NoHook;
-    EXPECT_TRUE(GetSaveFileNameA(&chooser)) << "save dialog: error " << CommDlgExtendedError();
+    const DWORD error = GetSaveFileNameA(&chooser) ? 0 : std::max<DWORD>(CommDlgExtendedError(), 1);
     dorvnet::ResetHostSetup();
+    return error;
 }
 
 // ---- The soak --------------------------------------------------------------------------------------
@@ -671,9 +694,10 @@ protected:
     }
 
     // The soak of the component's rounds, its growth less that of the same number of rounds
-    // without the component (run once per length, before the first soak of that length).
-    SoakResult ComponentSoak(int rounds, Leak leak) {
-        SoakResult& platform = PlatformSoak(rounds);
+    // without the component: run once per length, before the first soak of that length, or, when
+    // `platformGrowth` is given, measured by a run of its own.
+    SoakResult ComponentSoak(int rounds, Leak leak, const std::optional<Sample>& platformGrowth = std::nullopt) {
+        const Sample platform = platformGrowth ? *platformGrowth : PlatformSoak(rounds).rawGrowth;
         SoakResult result = Soak(measures_, rounds, leak, [this](int r) {
             RoundOutput output;
             Problems problems;
@@ -681,8 +705,8 @@ protected:
             Report(problems);
         });
         result.subtracted = true;
-        result.platformGrowth = platform.rawGrowth;
-        result.growth = Minus(result.rawGrowth, platform.rawGrowth);
+        result.platformGrowth = platform;
+        result.growth = Minus(result.rawGrowth, platform);
         return result;
     }
 
@@ -691,7 +715,8 @@ protected:
         auto found = platform.find(rounds);
         if (found == platform.end()) {
             found = platform.emplace(rounds, Soak(measures_, rounds, Leak::None, [this](int) {
-                                         RunPlatformRound(side_);
+                                         const DWORD error = RunPlatformRound(side_);
+                                         EXPECT_EQ(0u, error) << "save dialog: error " << error;
                                      })).first;
             char title[160];
             std::snprintf(title, sizeof title,
@@ -722,7 +747,10 @@ std::string Figures(const Sample& growth) {
 TEST_F(HostDay, RoundAfterRoundTheProcessKeepsItsMemoryHandlesAndObjects) {
     const int rounds = g_soakRounds;
     std::printf("measures: %s\n", measures_.Describe().c_str());
-    SoakResult result = ComponentSoak(rounds, g_leak);
+    if (g_platformGrowth)
+        std::printf("the platform's own growth in the same rounds without the component, from a run of its own: "
+                    "%s\n", Figures(*g_platformGrowth).c_str());
+    SoakResult result = ComponentSoak(rounds, g_leak, g_platformGrowth);
     ASSERT_FALSE(HasFailure());
     ASSERT_EQ(10u, result.samples.size());
     char title[160];
@@ -738,6 +766,18 @@ TEST_F(HostDay, RoundAfterRoundTheProcessKeepsItsMemoryHandlesAndObjects) {
                 "own growth in the same rounds without the component subtracted: %s)\n",
                 rounds, Width(), result.seconds, Figures(result.growth).c_str(),
                 Figures(result.platformGrowth).c_str());
+}
+
+// The soak's rounds without the component alone, for a long soak whose process is to run the
+// component's rounds only: its growth, in the form --platform-growth takes. Disabled: the test
+// command's soak runs both in one process; run it with
+//   host_day_tests --rounds=N --gtest_also_run_disabled_tests --gtest_filter=HostDay.*WithoutTheComponent
+TEST_F(HostDay, DISABLED_TheSoaksRoundsWithoutTheComponent) {
+    const SoakResult& result = PlatformSoak(g_soakRounds);
+    ASSERT_EQ(10u, result.samples.size());
+    const Sample& g = result.rawGrowth;
+    std::printf("--platform-growth=%.1f,%.1f,%ld,%ld,%ld\n", g.heap / 1024.0, g.memory / 1024.0, g.handles,
+                g.gdiObjects, g.userObjects);
 }
 
 // Each measure can fail the soak: rounds that leak one handle, one GDI object, 1 KiB of heap or one
@@ -828,12 +868,15 @@ TEST_F(HostDay, ReleasedTheModuleUnloadsAndMadeAgainItLoadsAndWorks) {
 
 constexpr int kThreadRounds = 100;
 
-// Two exports whose windows are up at the same moment, one on each thread, end the process inside
-// Wine 8's own dialog code (the save dialog's common controls, down to the heap, with the component
-// nowhere on the stack), while one export at a time beside the other thread's imports and rounds
-// runs clean. So the sides' exports take turns, and the rest of the two sides' rounds (making the
-// bank, walking its services, the imports) runs at the same time as the other side's export or
-// import.
+// Under Wine 8 the platform's own windows cannot be up on two threads at once: its edit controls
+// share Uniscribe's script cache, which two threads painting at once corrupt, and the process ends
+// with a page fault in the heap or hangs in the cache's lock. The component is not needed for it:
+// the disabled test PlatformWindows.DISABLED_OnTwoThreadsAtOnceWithoutTheComponent shows it with the
+// platform's save dialog and a dialog with one edit. So the sides take turns for the export's
+// windows alone, from the call until the export counts the batch again after its save dialog; the
+// rest of each export (fetching the payments, writing the file, marking them paid) and everything
+// else of the rounds (making the bank, walking its services, the imports) runs at the same time as
+// the other side's.
 std::mutex g_exportWindows;
 
 // Each side's rounds, on a thread of its own apartment: its payment files and what its imports posted.
@@ -920,10 +963,119 @@ TEST_F(HostDay, TwoApartmentsExportAndImportAtOnceEachItsOwn) {
         EXPECT_NE(std::string::npos, file.find("SIDE " + std::to_string(which)));
         EXPECT_EQ(std::string::npos, file.find("SIDE " + std::to_string(1 - which)));
     }
-    std::printf("two apartments: %d rounds each of export (%d payments, the two sides' exports taking turns) and "
+    std::printf("two apartments: %d rounds each of export (%d payments, the two sides taking turns for its windows) and "
                 "import (%d lines) on the %s module, at once in %.1f s (one after the other %.1f s); every file and "
                 "posting the side's own\n",
                 kThreadRounds, kPayments, kStatementLines, Width(), togetherSeconds, aloneSeconds);
+}
+
+// ---- The platform's windows on two threads at once, without the component ---------------------
+
+// A dialog with one edit in the batch dialog's font, which types three texts into its edit at 20 ms
+// intervals and closes itself.
+INT_PTR CALLBACK TypingDialogProc(HWND dialog, UINT message, WPARAM, LPARAM) {
+    constexpr int kEdit = 100;
+    switch (message) {
+    case WM_INITDIALOG:
+        SetWindowLongPtrA(dialog, DWLP_USER, 0);
+        SetTimer(dialog, 1, 20, nullptr);
+        return TRUE;
+    case WM_TIMER: {
+        const LONG_PTR typed = GetWindowLongPtrA(dialog, DWLP_USER) + 1;
+        SetWindowLongPtrA(dialog, DWLP_USER, typed);
+        SetDlgItemTextA(dialog, kEdit, ("TEXT " + std::to_string(typed)).c_str());
+        if (typed == 3) {
+            KillTimer(dialog, 1);
+            EndDialog(dialog, IDOK);
+        }
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+INT_PTR ShowTypingDialog() {
+    // DLGTEMPLATE and one DLGITEMTEMPLATE, in 16-bit words; each template starts on a 32-bit boundary.
+    std::vector<WORD> words;
+    auto dword = [&](DWORD value) {
+        words.push_back(LOWORD(value));
+        words.push_back(HIWORD(value));
+    };
+    auto text = [&](const wchar_t* value) {
+        for (; *value; ++value)
+            words.push_back(static_cast<WORD>(*value));
+        words.push_back(0);
+    };
+    dword(DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_VISIBLE);
+    dword(0);
+    words.insert(words.end(), {1, 0, 0, 200, 60, 0, 0}); // one control, x, y, cx, cy, no menu, default class
+    text(L"Typing");
+    words.push_back(8);
+    text(L"MS Sans Serif");
+    if (words.size() % 2)
+        words.push_back(0);
+    dword(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL);
+    dword(0);
+    words.insert(words.end(), {10, 10, 120, 14, 100, 0xFFFF, 0x0081}); // x, y, cx, cy, id, the Edit class
+    text(L"");
+    words.push_back(0); // no creation data
+    return DialogBoxIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(words.data()),
+                                   nullptr, TypingDialogProc, 0);
+}
+
+// Two threads, each showing the typing dialog and then the platform's save dialog (answered as in
+// the soak), round after round, with no component in the process. Under Wine 8 this ends the
+// process with a page fault in Uniscribe's script cache, or hangs in its lock, within a few rounds;
+// a thread that makes no progress for a minute ends the program. Disabled, as it brings the
+// platform down; run it with
+//   host_day_tests --gtest_also_run_disabled_tests --gtest_filter=PlatformWindows.*
+TEST(PlatformWindows, DISABLED_OnTwoThreadsAtOnceWithoutTheComponent) {
+    constexpr int kRounds = 100;
+    std::atomic<int> ready{0};
+    std::atomic<int> rounds[2] = {{0}, {0}};
+    std::atomic<int> failures{0};
+    std::atomic<bool> finished{false};
+    auto run = [&](int which) {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        {
+            HostSide side(which);
+            ready.fetch_add(1);
+            while (ready.load() < 2)
+                Sleep(1);
+            for (int round = 0; round < kRounds; ++round) {
+                if (ShowTypingDialog() != IDOK || RunPlatformRound(side) != 0)
+                    failures.fetch_add(1);
+                rounds[which].fetch_add(1);
+            }
+        }
+        CoUninitialize();
+    };
+    std::thread watchdog([&] {
+        int seen = -1;
+        for (int idle = 0; !finished.load(); Sleep(1000)) {
+            const int now = rounds[0].load() + rounds[1].load();
+            idle = now == seen ? idle + 1 : 0;
+            seen = now;
+            if (idle == 60) {
+                std::printf("platform windows at once: no round ended for 60 s (%d and %d rounds done): the "
+                            "platform's windows hang\n",
+                            rounds[0].load(), rounds[1].load());
+                std::fflush(stdout);
+                ExitProcess(3);
+            }
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    std::thread first(run, 0);
+    std::thread second(run, 1);
+    first.join();
+    second.join();
+    finished = true;
+    watchdog.join();
+    EXPECT_EQ(0, failures.load());
+    std::printf("platform windows at once: %d rounds on each of two threads without the component in %.1f s\n",
+                kRounds, Seconds(start));
 }
 
 } // namespace
@@ -947,8 +1099,28 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "--leak: handle, gdi, memory or page\n");
                 return 2;
             }
+        } else if (std::strncmp(argv[i], "--look=", 7) == 0) {
+            g_lookIntervalMs = static_cast<unsigned>(std::atoi(argv[i] + 7));
+            if (g_lookIntervalMs < 10 || g_lookIntervalMs > 1000) {
+                std::fprintf(stderr, "--look: 10 to 1000 milliseconds\n");
+                return 2;
+            }
+        } else if (std::strncmp(argv[i], "--platform-growth=", 18) == 0) {
+            double heapKib = 0, memoryKib = 0;
+            long handles = 0, gdi = 0, user = 0;
+            char end = 0;
+            if (std::sscanf(argv[i] + 18, "%lf,%lf,%ld,%ld,%ld%c", &heapKib, &memoryKib, &handles, &gdi, &user,
+                            &end) != 5) {
+                std::fprintf(stderr, "--platform-growth: heap KiB, committed KiB, handles, GDI objects, USER "
+                                     "objects, as the soak of the same rounds without the component printed them\n");
+                return 2;
+            }
+            g_platformGrowth = Sample{0, static_cast<long long>(heapKib * 1024), static_cast<long long>(memoryKib * 1024),
+                                      handles, gdi, user};
         } else {
-            std::fprintf(stderr, "usage: %s [--rounds=N] [--leak=handle|gdi|memory|page] [GoogleTest options]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--rounds=N] [--leak=handle|gdi|memory|page] [--look=MS] "
+                         "[--platform-growth=HEAP,COMMIT,HANDLES,GDI,USER] [GoogleTest options]\n",
                          argv[0]);
             return 2;
         }
