@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the linux preset and runs every GoogleTest program of it, whole, under valgrind's memcheck:
-# any invalid read or write, use of an undefined value, bad free, or definite or indirect leak fails
-# the run. Programs run side by side (DORVNET_VALGRIND_JOBS at a time, default up to 6), each in the
+# Builds the linux preset and runs every GoogleTest program of it under valgrind's memcheck, whole
+# but for the tests named below: any invalid read or write, use of an undefined value, bad free, or
+# definite or indirect leak fails the run. Programs run side by side (DORVNET_VALGRIND_JOBS at a time, default up to 6), each in the
 # folder and with the environment CTest gives it, and each for at most 20 minutes.
 #
 #   scripts/valgrind.sh [PROGRAM...]
@@ -48,6 +48,12 @@ if [[ -z $list ]]; then
     exit 1
 fi
 
+# Tests left out under memcheck for their length alone: each runs the same code as a shorter test of
+# its program, which memcheck does run, and runs whole in the linux and linux-asan builds.
+#  - two exports of 32,000 payments (the limit with a Service User Number), over three minutes under
+#    memcheck; the same limit check on 2,000 payments runs.
+left_out=ExportTest.BatchSizeLimitWithAServiceUserNumberIs32000Payments
+
 reports=$(mkdir -p "$build/valgrind" && cd "$build/valgrind" && pwd)
 jobs=${DORVNET_VALGRIND_JOBS:-$(($(nproc) < 6 ? $(nproc) : 6))}
 wanted=("$@")
@@ -74,7 +80,7 @@ run_one() {
         valgrind --tool=memcheck --error-exitcode=1 \
         --leak-check=full --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect \
         --track-origins=yes --num-callers=40 ${own_allocator[@]+"${own_allocator[@]}"} ${suppressions[@]+"${suppressions[@]}"} \
-        --log-file="$reports/$name.log" "$program" >"$reports/$name.out" 2>&1) || status=$?
+        --log-file="$reports/$name.log" "$program" --gtest_filter="-$left_out" >"$reports/$name.out" 2>&1) || status=$?
     echo "$status" >"$reports/$name.status"
 }
 

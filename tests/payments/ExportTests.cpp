@@ -128,6 +128,14 @@ private:
 
 constexpr char kOldFile[] = "an older payment file, which must survive\r\n";
 
+// A batch of a size, exported with or without a Service User Number typed, and what comes of it.
+struct BatchSizeCase {
+    size_t payments;
+    const char* serviceUserNumber;
+    LONG status;
+    HRESULT result;
+};
+
 class ExportTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -218,6 +226,8 @@ protected:
         EXPECT_HR(S_OK, service_->get_Status(&status));
         return status;
     }
+
+    void ExpectBatchSizeLimit(const std::vector<BatchSizeCase>& cases);
 
     std::string Setting(const char* key) {
         char value[300] = {};
@@ -332,19 +342,10 @@ TEST_F(ExportTest, TypedSerialReachesTheLabelsWhileTheStoredNumberAdvancesFromTh
     EXPECT_EQ("000042", Setting("DORVNetVolID401234_12345678"));
 }
 
-TEST_F(ExportTest, BatchSizeLimitDependsOnTheServiceUserNumber) {
-    struct Case {
-        size_t payments;
-        const char* serviceUserNumber;
-        LONG status;
-        HRESULT result;
-    } cases[] = {
-        {2000, "", 0, S_OK},
-        {2001, "", 40, 40},
-        {32000, "123456", 0, S_OK},
-        {32001, "123456", 40, 40},
-    };
-    for (const Case& c : cases) {
+// The batch size limit depends on the Service User Number: each case exports a batch of its size,
+// exactly at the limit or one over it.
+void ExportTest::ExpectBatchSizeLimit(const std::vector<BatchSizeCase>& cases) {
+    for (const BatchSizeCase& c : cases) {
         SCOPED_TRACE(c.payments);
         user::Reset();
         batch_->Clear();
@@ -378,6 +379,14 @@ TEST_F(ExportTest, BatchSizeLimitDependsOnTheServiceUserNumber) {
             EXPECT_EQ(c.payments + 8, Records(OutPath()).size()); // four labels, contra, three trailers
         }
     }
+}
+
+TEST_F(ExportTest, BatchSizeLimitWithoutAServiceUserNumberIs2000Payments) {
+    ExpectBatchSizeLimit({{2000, "", 0, S_OK}, {2001, "", 40, 40}});
+}
+
+TEST_F(ExportTest, BatchSizeLimitWithAServiceUserNumberIs32000Payments) {
+    ExpectBatchSizeLimit({{32000, "123456", 0, S_OK}, {32001, "123456", 40, 40}});
 }
 
 TEST_F(ExportTest, ExpirationDateIsTheBankingDayAfterTheProcessingDate) {

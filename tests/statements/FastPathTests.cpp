@@ -5,7 +5,6 @@
 // for call in the stand-in target's log.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -34,20 +33,21 @@ LONG PlainCountFields(const std::string& line, char separator, bool& inQuotes) {
     return count;
 }
 
-std::optional<std::string> PlainGetField(const std::string& line, char separator, LONG n) {
+// The fields of `line` that a separator outside quotes ends, in order, by the same plain rule (the
+// text after the last such separator ends no field).
+std::vector<std::string> PlainEndedFields(const std::string& line, char separator) {
+    std::vector<std::string> fields;
     bool quoted = false;
-    LONG count = 0;
     size_t start = 0;
     for (size_t i = 0; i < line.size(); ++i) {
         if (line[i] == '"') {
             quoted = !quoted;
         } else if (line[i] == separator && !quoted) {
-            if (++count == n)
-                return line.substr(start, i - start);
+            fields.push_back(line.substr(start, i - start));
             start = i + 1;
         }
     }
-    return std::nullopt;
+    return fields;
 }
 
 // Random lines of the characters that matter (quotes, separators) among others, short and long.
@@ -107,13 +107,11 @@ TEST(FieldEnds, OneWalkGivesThePlainRulesFieldsAndCount) {
                 ASSERT_EQ(fields, separators + 1 - (quoted ? 1 : 0));
                 if (startQuoted)
                     continue; // GetField always starts outside quotes
-                for (LONG column = 1; column <= separators + 1; ++column) {
-                    std::optional<std::string> expected = PlainGetField(line, separator, column);
-                    ASSERT_EQ(expected.has_value(), column <= separators) << "column " << column;
-                    if (!expected)
-                        continue;
+                const std::vector<std::string> expected = PlainEndedFields(line, separator);
+                ASSERT_EQ(expected.size(), static_cast<size_t>(separators));
+                for (LONG column = 1; column <= separators; ++column) {
                     const LONG from = column == 1 ? 0 : ends[column - 2] + 1;
-                    ASSERT_EQ(*expected, line.substr(from, ends[column - 1] - from)) << "column " << column;
+                    ASSERT_EQ(expected[column - 1], line.substr(from, ends[column - 1] - from)) << "column " << column;
                 }
             }
         }
