@@ -44,6 +44,12 @@ function(dorvnet_add_test name)
         target_sources(${name} PRIVATE $<TARGET_OBJECTS:dorvnet_rc>)
     endif()
     target_link_libraries(${name} PRIVATE ${T_LIBS} dorvnet_test_common dorvnet_base ${DORVNET_GTEST_LIBS})
+    # In a Release build the code under test is optimised as the module is, in its own libraries; the
+    # test program's own sources, mostly GoogleTest's macros, build at -O1: a Windows target then
+    # builds in about half the time (3 min against 6 on two cores), and its tests run as well.
+    if(CMAKE_BUILD_TYPE STREQUAL "Release")
+        target_compile_options(${name} PRIVATE -O1)
+    endif()
     if(NOT T_NO_MAIN)
         target_link_libraries(${name} PRIVATE ${DORVNET_GTEST_MAIN})
     endif()

@@ -135,6 +135,10 @@ done
 cmake --build --preset windows --target host_type_libraries component_host_tests >/dev/null
 cmake --build --preset windows64 --target host_type_libraries component_host_tests >/dev/null
 wine64_loader=$(command -v wine64 || echo /usr/lib/wine/wine64)
+# The two architectures install at once, each in a fresh prefix on an X server of its own: most of
+# their time is Wine making the prefix and msiexec waiting. Each one's output is printed when both
+# have ended.
+installs=()
 for target in "x86 windows wine win32" "x64 windows64 $wine64_loader win64"; do
     read -r arch preset tools platform <<<"$target"
     prefix="$source_dir/$test_dir/wineprefix-$arch"
@@ -145,7 +149,15 @@ for target in "x86 windows wine win32" "x64 windows64 $wine64_loader win64"; do
         "$source_dir/$test_dir/TarqDORVNet-$next-$arch.msi" "$source_dir/$test_dir/TarqDORVNet-$next-$arch-rebuilt.msi" \
         "$source_dir/$dist/$arch/TarqDORVNet.dll" \
         "$tests/host_type_libraries.exe" "$tests/component_host_tests.exe" "$source_dir/tests/windows/LateBinding.vbs" \
-        "$source_dir/$test_dir/logs-$arch" || fail "the $arch package's install, upgrade and removal"
+        "$source_dir/$test_dir/logs-$arch" >"$test_dir/install-$arch.out" 2>&1 &
+    installs+=("$arch $!")
+done
+for install in "${installs[@]}"; do
+    read -r arch pid <<<"$install"
+    status=0
+    wait "$pid" || status=$?
+    cat "$test_dir/install-$arch.out"
+    [ $status -eq 0 ] || fail "the $arch package's install, upgrade and removal"
 done
 
 if [ $failures -eq 0 ]; then
