@@ -16,7 +16,8 @@
 
 // Array allocations of the whole test program go through these replacements, so that a test can make
 // the string's own (nothrow) allocations fail. All array forms are replaced together and pair
-// malloc with free, so every new[] still meets its matching delete[].
+// malloc with free, so every new[] still meets its matching delete[]. The deletes are kept out of
+// line: inlined beside a new[], GCC would see the free of a block new[] gave and warn of a mismatch.
 namespace {
 bool g_failNothrowArrays = false;
 } // namespace
@@ -33,13 +34,13 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
     }
     return std::malloc(size == 0 ? 1 : size);
 }
-void operator delete[](void* block) noexcept {
+__attribute__((noinline)) void operator delete[](void* block) noexcept {
     std::free(block);
 }
-void operator delete[](void* block, std::size_t) noexcept {
+__attribute__((noinline)) void operator delete[](void* block, std::size_t) noexcept {
     std::free(block);
 }
-void operator delete[](void* block, const std::nothrow_t&) noexcept {
+__attribute__((noinline)) void operator delete[](void* block, const std::nothrow_t&) noexcept {
     std::free(block);
 }
 
