@@ -294,7 +294,8 @@ HRESULT RunPaymentExport(HINSTANCE module, IPaymentBatch* batch, IBankAccount* a
         file.Discard();
         return S_OK;
     }
-    if (!file.Complete()) {
+    // Written out and closed first; only then put in place of the chosen file.
+    if (!file.Finish() || !file.Commit()) {
         serviceStatus = kStatusNotWritten;
         ShowFileNotWritten(module, chosenPath, file.Error());
         return S_OK;

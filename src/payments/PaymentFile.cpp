@@ -135,7 +135,7 @@ void CPaymentFile::TakeRunTimeError() {
     m_error = error != ERROR_SUCCESS ? error : SystemErrorOf(errno);
 }
 
-bool CPaymentFile::Complete() {
+bool CPaymentFile::Finish() {
     if (!m_file)
         return false;
     // A write that failed earlier lost its bytes; the flush writes what is left and fails again on
@@ -153,18 +153,28 @@ bool CPaymentFile::Complete() {
     m_file = nullptr;
     if (written && !closed)
         TakeRunTimeError();
-    if (written && closed &&
-        !MoveFileExA(m_temporary, m_target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        m_error = GetLastError();
-    } else if (written && closed) {
-        m_temporary[0] = '\0';
+    if (written && closed) {
+        m_finished = true;
         return true;
     }
     Discard();
     return false;
 }
 
+bool CPaymentFile::Commit() {
+    if (!m_finished || m_temporary[0] == '\0')
+        return false;
+    if (!MoveFileExA(m_temporary, m_target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        m_error = GetLastError();
+        Discard();
+        return false;
+    }
+    m_temporary[0] = '\0';
+    return true;
+}
+
 void CPaymentFile::Discard() {
+    m_finished = false;
     if (m_file) {
         std::fclose(m_file);
         m_file = nullptr;

@@ -20,17 +20,25 @@ public:
     // Finds the file the chosen path names and opens a new temporary file beside it for writing in
     // binary mode. Get() is null when either cannot be done; Error() then says why.
     explicit CPaymentFile(const CString& chosenPath);
-    // Closes and removes the temporary file unless Complete moved it into place.
+    // Closes and removes the temporary file unless Commit moved it into place.
     ~CPaymentFile();
     CPaymentFile(const CPaymentFile&) = delete;
     CPaymentFile& operator=(const CPaymentFile&) = delete;
 
     FILE* Get() const { return m_file; }
 
-    // Flushes and closes the temporary file and, when every byte reached it, moves it over the
-    // chosen file (writing the move through to the disk). Gives true when the new file is in
-    // place; otherwise the temporary file is removed and Error() says why.
-    bool Complete();
+    // Writes out what is buffered and closes the temporary file. Gives true when every byte reached
+    // it; otherwise the temporary file is removed and Error() says why. The chosen path is not yet
+    // touched: a caller may still ask the user or give up (Discard) before Commit.
+    bool Finish();
+
+    // Moves the finished temporary file over the chosen file (writing the move through to the
+    // disk). Gives true when the new file is in place; otherwise the temporary file is removed,
+    // what stood at the chosen path stays, and Error() says why. Only after a successful Finish.
+    bool Commit();
+
+    // Finish, then Commit.
+    bool Complete() { return Finish() && Commit(); }
 
     // Closes and removes the temporary file, leaving the chosen path as it was.
     void Discard();
@@ -52,4 +60,6 @@ private:
     // Declared before the file, so that it outlives the file's closing in every case.
     std::unique_ptr<char[]> m_buffer;
     FILE* m_file = nullptr;
+    // Set once Finish closed a temporary file that holds every byte written.
+    bool m_finished = false;
 };
