@@ -15,6 +15,12 @@ packages=(
     wixl msitools osslsigncode openssl
 )
 
+# One query answers when everything is installed (each name matched, every match installed);
+# otherwise each package is asked for alone to name what is missing.
+if statuses=$(dpkg-query -W -f='${db:Status-Abbrev}\n' "${packages[@]}" 2>/dev/null) &&
+    ! grep -qv '^ii ' <<<"$statuses"; then
+    exit 0
+fi
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
