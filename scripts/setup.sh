@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on Debian 12: the native tool chain and GoogleTest, the
-# mingw-w64 cross compilers with widl for the Windows DLL, Wine (32- and 64-bit) with Xvfb to run
+# JSON library that the command-line host writes its documents with (header-only, for every build),
+# the mingw-w64 cross compilers with widl for the Windows DLL, Wine (32- and 64-bit) with Xvfb to run
 # the Windows tests headless, and for the release step the installer package tools (wixl, msitools),
 # the Authenticode signer (osslsigncode) and openssl for the tests' throwaway certificate. Installs
 # only what is missing; needs root or sudo for that.
@@ -8,7 +9,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ make pkg-config python3
-    libgtest-dev googletest libbenchmark-dev
+    libgtest-dev googletest libbenchmark-dev nlohmann-json3-dev
     clang llvm libclang-rt-14-dev valgrind
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools
     libwine-dev wine wine64 wine32:i386 xvfb xauth

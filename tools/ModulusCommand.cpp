@@ -5,6 +5,7 @@
 #include <string>
 
 #include "BatchCsv.h"
+#include "JsonOutput.h"
 #include "modulus/ModulusCheck.h"
 #include "modulus/ShippedTables.h"
 
@@ -68,24 +69,24 @@ int Modulus(CommandLine& line) {
     modulus::Result result = modulus::Check(tables, *sortCode, *account);
 
     if (line.Flag("--json")) {
-        // Every text here is digits, one of our own fixed texts or a version (letters, digits, ".", "-",
-        // "_"): nothing needs escaping.
         char sortCodeDigits[7];
         std::snprintf(sortCodeDigits, sizeof sortCodeDigits, "%06u",
                       static_cast<unsigned>(sortCode->Value()));
-        std::string method = result.outcome == modulus::Outcome::Invalid
-                                 ? std::string("\"") + modulus::MethodName(result.failedMethod) + "\""
-                                 : "null";
-        std::string reason = result.outcome == modulus::Outcome::NotCheckable
-                                 ? std::string("\"") + UncheckedReason(result.unchecked) + "\""
-                                 : "null";
         const char* outcome = result.outcome == modulus::Outcome::Valid     ? "valid"
                               : result.outcome == modulus::Outcome::Invalid ? "invalid"
                                                                             : "not checkable";
-        std::printf("{\"sort_code\":\"%s\",\"account_number\":\"%s\",\"result\":\"%s\",\"method\":%s,"
-                    "\"reason\":%s,\"tables\":\"%s\"}\n",
-                    sortCodeDigits, accountText.c_str(), outcome, method.c_str(), reason.c_str(),
-                    tables.Version().c_str());
+        JsonDocument document;
+        document["sort_code"] = sortCodeDigits;
+        document["account_number"] = accountText;
+        document["result"] = outcome;
+        document["method"] = result.outcome == modulus::Outcome::Invalid
+                                 ? JsonDocument(modulus::MethodName(result.failedMethod))
+                                 : JsonDocument(nullptr);
+        document["reason"] = result.outcome == modulus::Outcome::NotCheckable
+                                 ? JsonDocument(UncheckedReason(result.unchecked))
+                                 : JsonDocument(nullptr);
+        document["tables"] = tables.Version();
+        PrintJson(stdout, document);
     } else {
         std::printf("%s\n", modulus::Describe(result).c_str());
     }
