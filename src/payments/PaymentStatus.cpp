@@ -1,8 +1,9 @@
 #include "payments/PaymentStatus.h"
 
 BOOL LoadPaymentStatusText(HINSTANCE module, LONG code, CString& text) {
-    // Only the status codes' own strings: the numbers around them hold other messages.
-    if (code < 0 || code > kLastPaymentStatusCode) {
+    // Only the status codes' own strings: the numbers around them, and 340 and 341 among them, hold
+    // the export's messages.
+    if (code < 0 || code > kLastPaymentStatusCode || code == 40 || code == 41) {
         return FALSE;
     }
     CString loaded;

@@ -3,8 +3,10 @@
 // A payment's status starts at Processed; each check of its record that fails sets its own code, so
 // the code of the last failing check stays. The export itself sets only Processed, InvalidAmount,
 // the sort code and account number codes, InvalidPayeeAccountName and InvalidRtiReference, and
-// ValidButBatchRejected on every payment that passed its checks in a batch that others rejected; the
-// others belong to the host's own vocabulary and have texts all the same.
+// ValidButBatchRejected on every payment that passed its checks in a batch that others rejected,
+// PayerAccountNotTheBatchs on a payment paying from another account than the batch's first, and
+// ValidButFileNotWritten on every payment that passed when no file could be written; the others
+// belong to the host's own vocabulary and have texts all the same.
 #pragma once
 
 #include <windows.h>
@@ -34,14 +36,18 @@ enum class PaymentStatus : LONG {
     InvalidCurrency = 34,
     StatusFieldError = 35,
     InvalidRtiReference = 36,
+    PayerAccountNotTheBatchs = 39,
+    // 40 and 41 are no statuses: their numbers hold messages of the export.
+    ValidButFileNotWritten = 42,
 };
 
 // The string resources hold the text of code c under number 300 + c.
 constexpr UINT kFirstPaymentStatusString = 300;
-constexpr LONG kLastPaymentStatusCode = 36;
+constexpr LONG kLastPaymentStatusCode = 42;
 
 // Replaces `text` with the text of status `code` from `module`'s string table and gives TRUE, when
-// the code is one of 0 to 36 and has a text. Otherwise gives FALSE and leaves `text` as it was.
+// the code is a status (0 to 42, without 40 and 41) and has a text. Otherwise gives FALSE and leaves
+// `text` as it was.
 BOOL LoadPaymentStatusText(HINSTANCE module, LONG code, CString& text);
 
 // The payment service's answer to the host's request for a status text: when `code` has a text in

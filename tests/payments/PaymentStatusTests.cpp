@@ -50,6 +50,9 @@ const std::map<LONG, std::string>& KnownTexts() {
         {36,
          "Invalid RTI Ref: Value must start with / followed by 3 alpha-numeric characters (excluding & or "
          "spaces)."},
+        {39, "Invalid Payer account: a batch pays from one account, and this payment's differs from the first "
+             "payment's."},
+        {42, "This payment is valid but the payment file could not be written: nothing was sent."},
     };
     return texts;
 }
@@ -65,7 +68,8 @@ TEST(LoadPaymentStatusText, EveryCodeWithATextAndNoOther) {
             EXPECT_EQ(TRUE, loaded);
             EXPECT_STREQ(known->second.c_str(), text);
         } else {
-            // 3 to 19 have no text; beyond 36 the string table holds other messages (340 among them).
+            // 3 to 19 have no text; 40 and 41, and the numbers beyond 42, are the string table's other
+            // messages (340 and 341 among them).
             EXPECT_EQ(FALSE, loaded);
             EXPECT_STREQ("untouched", text);
         }
@@ -130,7 +134,7 @@ TEST_P(PaymentServiceStatusText, GivesANewTextForEveryCodeWithOne) {
 }
 
 TEST_P(PaymentServiceStatusText, CodesWithoutATextSucceedAndLeaveTheOutTextAlone) {
-    for (LONG code : {LONG(3), LONG(19), LONG(37), LONG(40), LONG(-1), kLongMin, kLongMax}) {
+    for (LONG code : {LONG(3), LONG(19), LONG(40), LONG(41), LONG(43), LONG(-1), kLongMin, kLongMax}) {
         SCOPED_TRACE(code);
         BSTR sentinel = SysAllocString(OLESTR("before"));
         BSTR text = sentinel;
