@@ -1,6 +1,7 @@
 #include "payments/LabelRecords.h"
 
 #include "calendar/Calendar.h"
+#include "payments/BacsText.h"
 #include "payments/FixedRecord.h"
 
 #include <chrono>
@@ -119,7 +120,7 @@ void WriteFileHeader1(FILE* file, const char* labelId, const CString& serviceUse
     label.PutText(kLabelId, labelId);
     label.PutText(kServiceUserNumber, serviceUserNumber);
     label.PutText(kServiceUserNumberAgain, serviceUserNumber);
-    label.PutText(kFileSetId, serialNumber);
+    label.PutText(kFileSetId, FoldToBacs(serialNumber));
     label.PutDate(kCreationDate, creationDate);
     label.PutDate(kExpirationDate, expirationDate);
     label.WriteTo(file);
@@ -156,7 +157,7 @@ void WriteVolumeLabel(FILE* file, const CString& serialNumber, CString& serviceU
     serviceUserNumber.TrimLeft();
     using namespace vol1;
     Label label(kLayout);
-    label.PutText(kSerialNumber, serialNumber);
+    label.PutText(kSerialNumber, FoldToBacs(serialNumber));
     label.PutText(kOwner, serviceUserNumber.GetLength() == 0 ? "TARQ" : "");
     label.PutText(kServiceUserNumber, serviceUserNumber);
     label.WriteTo(file);

@@ -6,10 +6,11 @@
 // WriteEndOfFileLabel2, WriteUserTrailerLabel).
 //
 // Every label is exactly 80 characters followed by a carriage return and a line feed, whatever the
-// values given: text is cut to its field or filled with blanks, and a control character in a text is
-// written as a blank so that it cannot break the line. Each writer formats its record in one buffer
-// and writes it with one call. The line end is written as its two bytes, so the file must be opened
-// in binary mode for the records to reach it unchanged on every platform.
+// values given: text is cut to its field or filled with blanks, and a control character in a text
+// is written as a blank so that it cannot break the line. The serial number is folded into the BACS
+// character set first (BacsText.h): the user types it in the dialog. Each writer formats its record
+// in one buffer and writes it with one call. The line end is written as its two bytes, so the file
+// must be opened in binary mode for the records to reach it unchanged on every platform.
 //
 // A writer given a null file does nothing. Write errors are not examined: the caller closes the file
 // after the last record.

@@ -1,5 +1,6 @@
 #include "payments/PaymentRecords.h"
 
+#include "payments/BacsText.h"
 #include "payments/FixedRecord.h"
 #include "payments/PaymentStatus.h"
 #include "support/ComPtr.h"
@@ -101,6 +102,29 @@ template <class Getter> void ReadText(Getter getter, Text8& narrow) {
     }
     narrow.text[length] = '\0';
     narrow.length = length;
+}
+
+// Calls a text getter of the host and gives its text in `folded` folded into the BACS character set
+// by `fold` (FoldToBacs or FoldReferenceToBacs), straight from the wide text, at most
+// kHostTextLimit characters. Gives false when the host supplied nothing or an empty text (a text
+// that folds to nothing was still given).
+template <class Getter, class Fold> bool ReadFolded(Getter getter, Fold fold, Text8& folded) {
+    UniqueBstr wide;
+    getter(wide.Put());
+    folded.length = fold(wide.Get(), folded.text, kHostTextLimit);
+    folded.text[folded.length] = '\0';
+    return wide.Get() != nullptr && wide.Get()[0] != 0;
+}
+
+LONG FoldName(const OLECHAR* text, char* out, LONG limit) {
+    return FoldToBacs(text, out, limit);
+}
+LONG FoldReference(const OLECHAR* text, char* out, LONG limit) {
+    return FoldReferenceToBacs(text, out, limit);
+}
+
+bool IsAllBlank(const Text8& text) {
+    return text.View().find_first_not_of(' ') == std::string_view::npos;
 }
 
 // Keeps the characters of `text` that `keep` keeps, in their order.
@@ -324,21 +348,20 @@ bool WritePaymentRecord(FILE* file, IPaymentItem* item, LONG& runningTotal, DATE
     }
     record.PutNumber(kAmount, amount.pence);
 
-    ReadText([&](BSTR* out) { return item->PayerAccountName(out); }, text);
+    ReadFolded([&](BSTR* out) { return item->PayerAccountName(out); }, FoldName, text);
     record.PutText(kUserName, text.View());
 
-    ReadText([&](BSTR* out) { return item->PayeeRollNumber(out); }, text);
-    if (text.length == 0) {
-        ReadText([&](BSTR* out) { return item->PayeeBacsReference(out); }, text);
+    // The first reference the host gives is the one written, even when none of its characters is
+    // one a reference keeps.
+    if (!ReadFolded([&](BSTR* out) { return item->PayeeRollNumber(out); }, FoldReference, text) &&
+        !ReadFolded([&](BSTR* out) { return item->PayeeBacsReference(out); }, FoldReference, text)) {
+        ReadFolded([&](BSTR* out) { return item->Details(out); }, FoldReference, text);
     }
-    if (text.length == 0) {
-        ReadText([&](BSTR* out) { return item->Details(out); }, text);
-    }
-    Keep(text, IsReferenceCharacter);
     record.PutText(kReference, text.View());
 
-    ReadText([&](BSTR* out) { return item->PayeeAccountName(out); }, text);
-    if (text.length == 0) {
+    // A name that folds to nothing but blanks names no one, as an empty one does.
+    ReadFolded([&](BSTR* out) { return item->PayeeAccountName(out); }, FoldName, text);
+    if (IsAllBlank(text)) {
         fail(item, PaymentStatus::InvalidPayeeAccountName);
     }
     record.PutText(kDestinationAccountName, text.View());
@@ -369,10 +392,10 @@ bool WriteContraRecord(FILE* file, LONG total, IPaymentItem* firstPayment, DATE 
     }
     record.PutZeroPadded(kAccountNumber, text.View());
     record.PutZeroPadded(kAccountNumberAgain, text.View());
-    ReadText([&](BSTR* out) { return firstPayment->PayerAccountName(out); }, text);
+    ReadFolded([&](BSTR* out) { return firstPayment->PayerAccountName(out); }, FoldName, text);
     record.PutText(kAccountName, text.View());
     record.PutNumber(kTotal, total);
-    record.PutText(kNarrative, narrative);
+    record.PutText(kNarrative, FoldToBacs(narrative));
     record.PutDate(kProcessingDate, processingDate);
     record.WriteTo(file);
     return true;

@@ -1,9 +1,12 @@
 // The data record of each payment and the contra record of a Standard 18 payment file.
 //
 // Both records are exactly 106 characters followed by a carriage return and a line feed, whatever
-// the host's items hold: a value is cut to its field or filled, and a control character in a text is
-// written as a blank so that it cannot break the line. Each record is formatted in one buffer and
-// written with one call; the file must be opened in binary mode (see LabelRecords.h).
+// the host's items hold: a value is cut to its field or filled, and a control character in a text
+// is written as a blank so that it cannot break the line. The names, the reference and the
+// narrative are folded into the BACS character set from the host's wide text before they are cut to
+// their fields (BacsText.h), so that the bank's software takes every character as written. Each
+// record is formatted in one buffer and written with one call; the file must be opened in binary
+// mode (see LabelRecords.h).
 //
 // The host's item operations are called without examining their results: a text the host does not
 // supply counts as empty, an amount as zero. Every text and interface obtained from the item is
@@ -45,7 +48,8 @@ bool IsValidRtiReference(const CString& reference);
 // code of each check that fails, in the record's order: payee sort code (28), payee account number
 // (29: not exactly eight digits), payer sort code (23), payer account number (24: not exactly eight
 // digits), RTI reference (36, through IPaymentItemRti, only for an item that answers it and whose
-// UsesRti is non-zero), amount (21), payee account name (30). Gives true when every check passed.
+// UsesRti is non-zero), amount (21), payee account name (30: empty, or nothing but blanks once
+// folded into the BACS character set). Gives true when every check passed.
 // An account number that fails is still written as it is, cut to 8 or filled with zeros on the left.
 //
 // The amount's pence are added to `runningTotal` even when the payment fails. An amount that is not

@@ -74,6 +74,10 @@ TEST(WriteVolumeLabel, SerialNumberAndServiceUserNumber) {
         {"1234567890", "1234567", "1234567", "123456", "      ", "123456"},
         // Only blanks are leading white space to remove; the tab stays and is written as a blank.
         {"7", "\t12345", "\t12345", "7     ", "      ", " 12345"},
+        // The serial is folded into the BACS character set before it is cut (8-bit text of the
+        // dialog, code page 1252: e acute, pound sign).
+        {"a7", "123456", "123456", "A7    ", "      ", "123456"},
+        {"\xe9#1\xa3*x9", "123456", "123456", "E 1  X", "      ", "123456"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.serial) + " / [" + c.serviceUserNumber + "]");
@@ -133,6 +137,17 @@ TEST(WriteHeaderLabel1, HeaderAndEndOfFileLabelsCarryTheFileIdentifier) {
          "  "
          " 21354"
          " 21358"
+         " "
+         "000000"
+         "             "
+         "       "},
+        {"123456", "b-2/z", 39813, 40178,
+         "A123456S  1123456B-2/Z "
+         "00010001"
+         "    "
+         "  "
+         " 08366"
+         " 09365"
          " "
          "000000"
          "             "

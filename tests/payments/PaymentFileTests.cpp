@@ -76,10 +76,8 @@ TEST(PaymentFile, SmallBatchMatchesTheExpectedFileByteForByte) {
 
     const std::string expected(reinterpret_cast<const char*>(kSmallPaymentFile), kSmallPaymentFileSize);
     EXPECT_EQ(expected, file.Contents());
-    // The third payment's reference keeps the small letters its details were given in.
-    paymenttest::ExpectCheckFinds(file.Contents(),
-                                  {"7:66: warning: lower case \"ec\": BACS accepts upper-case letters only",
-                                   "7:69: warning: lower case \"wages\": BACS accepts upper-case letters only"});
+    // The third payment's reference, given in small letters, is written in capitals.
+    paymenttest::ExpectCheckFinds(file.Contents());
     EXPECT_EQ(148469, total);
     EXPECT_EQ(0, item1->Values().status);
     EXPECT_EQ(0, item2->Values().status);

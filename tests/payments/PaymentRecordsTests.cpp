@@ -428,15 +428,16 @@ TEST_F(PaymentRecords, ReferenceIsTheFirstTextGivenInReferenceCharacters) {
         {"ROLL 77/A", "INV-1", "x", "ROLL 77A          ", 1},
         {nullptr, "INV-0042", "x", "INV0042           ", 2},
         {"", "INV-0042", "x", "INV0042           ", 2},
-        {"", "", "Dec wages!", "Dec wages         ", 3},
+        {"", "", "Dec wages!", "DEC WAGES         ", 3},
         {nullptr, nullptr, nullptr, "                  ", 3},
         // A roll number with no reference characters is still the one chosen.
         {"--/--", "INV-1", "x", "                  ", 1},
-        // White space is kept (a tab is written as a blank); letters outside ASCII are not.
+        // White space is kept (a tab is written as a blank); a letter with a diacritic is its plain
+        // letter; other characters are left out.
         {"A\tB", "", "", "A B               ", 1},
         {"\xa3"
          "100 Caf\xe9",
-         "", "", "100 Caf           ", 1},
+         "", "", "100 CAFE          ", 1},
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "", "", "ABCDEFGHIJKLMNOPQR", 1},
     };
     const char* sources[] = {"PaymentItem.PayeeRollNumber()", "PaymentItem.PayeeBacsReference()",
@@ -472,7 +473,10 @@ TEST_F(PaymentRecords, NamesAreCutAndAnEmptyPayeeNameFails) {
         {nullptr, "J SMITH", "                  ", "J SMITH           ", true},
         {"ACME", "", "ACME              ", "                  ", false},
         {"ACME", nullptr, "ACME              ", "                  ", false},
-        {"ACME", " ", "ACME              ", "                  ", true},
+        // A name of nothing but characters outside the set folds to blanks and names no one.
+        {"ACME", " ", "ACME              ", "                  ", false},
+        {"ACME", "',;?", "ACME              ", "                  ", false},
+        {"ACME", "\xe9", "ACME              ", "E                 ", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.payerField) + "|" + c.payeeField);
@@ -485,6 +489,86 @@ TEST_F(PaymentRecords, NamesAreCutAndAnEmptyPayeeNameFails) {
         EXPECT_EQ(c.passes, outcome.passed);
         EXPECT_EQ(c.passes ? Statuses({0}) : Statuses({0, 30}), outcome.statuses);
         EXPECT_EQ(" 21357", FieldOf(outcome.record, 101, 6));
+    }
+}
+
+// The names and the reference are folded into the BACS character set from the host's wide text, one
+// character for one, before they are cut to their fields.
+TEST_F(PaymentRecords, NamesAndReferencesAreFoldedIntoTheBacsCharacterSet) {
+    const struct {
+        const OLECHAR* text;
+        const char* name;      // 47-64 and 83-100, and the contra's 83-100
+        const char* reference; // 65-82
+    } cases[] = {
+        {OLESTR("Zo\u00eb O'Brien-Smith, Caf\u00e9 & Co."), "ZOE O BRIEN-SMITH ", "ZOE OBRIENSMITH CA"},
+        // Lower case; the set's own signs stay.
+        {OLESTR("j smith & sons ltd."), "J SMITH & SONS LTD", "J SMITH  SONS LTD "},
+        {OLESTR("a/b-1.2&3"), "A/B-1.2&3         ", "AB123             "},
+        // Letters of code page 1252 with diacritics, and letters the code page lacks.
+        {OLESTR("\u00c9lise M\u00fcller-\u00c5berg"), "ELISE MULLER-ABERG", "ELISE MULLERABERG "},
+        {OLESTR("\u00e7\u00f1\u00f8\u00fd\u00ff\u0160\u017e"), "CNOYYSZ           ", "CNOYYSZ           "},
+        {OLESTR("\u0141ukasz \u017b\u00f3\u0142\u0107"), "LUKASZ ZOLC       ", "LUKASZ ZOLC       "},
+        {OLESTR("\u0110or\u0111e \u0130\u0131\u1ea0"), "DORDE IIA         ", "DORDE IIA         "},
+        // Letters of their own have no plain letter: a blank in a name, left out of a reference.
+        {OLESTR("Stra\u00dfe \u00c6sir \u00fe"), "STRA E  SIR       ", "STRAE SIR         "},
+        // Apostrophe, comma, tab, pound sign.
+        {OLESTR("O'Neil, Pat"), "O NEIL  PAT       ", "ONEIL PAT         "},
+        {OLESTR("A\tB"), "A B               ", "A B               "},
+        {OLESTR("\u00a3100 rent"), " 100 RENT         ", "100 RENT          "},
+        // Characters that are no letters at all: signs, a letter of another script, a character
+        // outside the basic plane (two code units, one blank), a combining accent (part of its letter).
+        {OLESTR("\u20ac5 #1 @ 50% \u2013 x"), " 5  1   50    X   ", "5 1  50  X        "},
+        {OLESTR("\u0416\u4e2d\U0001F600e\u0301x!"), "   EX             ", "EX                "},
+        // Folding comes before cutting: every character takes one place.
+        {OLESTR("\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"
+                "\u00e9\u00e9\u00e9\u00e9x"),
+         "EEEEEEEEEEEEEEEEEE", "EEEEEEEEEEEEEEEEEE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaymentItemValues values = ValidPayment();
+        values.payerAccountName = OleString(c.text);
+        values.payeeAccountName = OleString(c.text);
+        values.payeeRollNumber = OleString(c.text);
+        const Outcome outcome = Write(ItemKind::Plain, values);
+        EXPECT_TRUE(outcome.passed);
+        EXPECT_EQ(c.name, FieldOf(outcome.record, 47, 18));
+        EXPECT_EQ(c.reference, FieldOf(outcome.record, 65, 18));
+        EXPECT_EQ(c.name, FieldOf(outcome.record, 83, 18));
+
+        HeldItem<PaymentItemStub> item(PaymentItemStub::Create(values));
+        CapturedFile file;
+        ASSERT_TRUE(WriteContraRecord(file.Get(), 100, item.Item(), kProcessingDate, CString("x")));
+        std::vector<std::string> records;
+        ASSERT_TRUE(SplitRecords(file.Contents(), 106, records));
+        ASSERT_EQ(1u, records.size());
+        EXPECT_EQ(c.name, FieldOf(records[0], 83, 18));
+    }
+}
+
+// The narrative comes from the dialog as 8-bit text in the ANSI code page (here 1252); it is folded
+// as its wide form would be.
+TEST_F(PaymentRecords, ContraNarrativeIsFoldedIntoTheBacsCharacterSet) {
+    const struct {
+        const char* narrative;
+        const char* field;
+    } cases[] = {
+        {"may salaries", "MAY SALARIES      "},
+        {"Caf\xe9 \xa3"
+         "5, O'Hara",
+         "CAFE  5  O HARA   "},
+        {"\xc6\xdf\t-/&.", "   -/&.           "},
+        {"", "                  "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        HeldItem<PaymentItemStub> item(PaymentItemStub::Create(ValidPayment()));
+        CapturedFile file;
+        ASSERT_TRUE(WriteContraRecord(file.Get(), 100, item.Item(), kProcessingDate, CString(c.narrative)));
+        std::vector<std::string> records;
+        ASSERT_TRUE(SplitRecords(file.Contents(), 106, records));
+        ASSERT_EQ(1u, records.size());
+        EXPECT_EQ(c.field, FieldOf(records[0], 47, 18));
     }
 }
 

@@ -2,14 +2,17 @@
 //
 // The record writer narrows the host's texts on the stack and takes a shortcut for ASCII text; the
 // model converts every text the plain way (the whole text through CString, then its first 255
-// characters) and builds each field from the layout with nothing but std::string. The random texts
-// mix ASCII, Windows-1252 letters, characters the code page does not have, surrogate pairs, control
+// characters; names and references folded into the BACS set character by character over the whole
+// wide text) and builds each field from the layout with nothing but std::string. The random texts
+// mix ASCII, Windows-1252 letters, characters the code page does not have, letters with diacritics
+// outside it, combining marks, surrogate pairs, control
 // characters, quotes and commas, embedded nulls, and lengths on both sides of 255, so that both of
 // the writer's paths and the point where it changes from one to the other are crossed.
 //
 // With DORVNET_RANDOM_BATCH_FOLDER set, the records of every batch are also written to a file of
 // that folder (batch-NN.txt), so that the builds' files can be compared byte for byte
 // (scripts/compare-payment-files.sh): the batches are the same on every build.
+#include "payments/BacsText.h"
 #include "payments/LabelRecords.h"
 #include "payments/PaymentRecords.h"
 
@@ -59,6 +62,48 @@ std::string Plain(const std::optional<OleString>& text) {
     return static_cast<const char*>(CString(text->c_str()).Left(255));
 }
 
+// A name or reference folded into the BACS character set the plain way: character by character over
+// the whole wide text (up to a null), then its first 255 characters. Only the letters' plain
+// capitals come from the writer's own table, which has its own tests.
+std::string Folded(const std::optional<OleString>& text, bool reference) {
+    std::string folded;
+    if (!text) {
+        return folded;
+    }
+    const OleString& units = *text;
+    for (size_t i = 0; i < units.size() && units[i] != 0; ++i) {
+        const OLECHAR unit = units[i];
+        if (unit >= 0x0300 && unit <= 0x036F) {
+            continue; // a combining mark: part of the letter before it
+        }
+        const bool pair = unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() &&
+                          units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF;
+        if (pair) {
+            ++i;
+            if (!reference)
+                folded += ' ';
+            continue;
+        }
+        const bool whiteSpace = unit == ' ' || (unit >= '\t' && unit <= '\r');
+        if (const char capital = PlainCapital(unit)) {
+            folded += capital;
+        } else if (unit >= '0' && unit <= '9') {
+            folded += static_cast<char>(unit);
+        } else if (reference) {
+            if (whiteSpace)
+                folded += ' ';
+        } else {
+            const bool inSet = unit == ' ' || unit == '.' || unit == '&' || unit == '/' || unit == '-';
+            folded += inSet ? static_cast<char>(unit) : ' ';
+        }
+    }
+    return folded.substr(0, 255);
+}
+
+bool Given(const std::optional<OleString>& text) {
+    return text && !text->empty() && (*text)[0] != 0;
+}
+
 std::string Keeping(const std::string& text, bool (*keep)(char)) {
     std::string kept;
     for (char c : text) {
@@ -71,10 +116,6 @@ std::string Keeping(const std::string& text, bool (*keep)(char)) {
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
-}
-bool IsReferenceCharacter(char c) {
-    return IsDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == ' ' ||
-           (c >= '\t' && c <= '\r');
 }
 
 char Shown(char c) {
@@ -152,19 +193,18 @@ ModelPayment ModelRecord(const PaymentItemValues& v, bool answersRti, LONG& tota
     const bool totalFits = AddToRunningTotal(total, amount.pence);
     if (!(v.amount > 0) || amount.pence <= 0 || !amount.fits || !totalFits)
         fail(21);
-    std::string reference = Plain(v.payeeRollNumber);
-    if (reference.empty())
-        reference = Plain(v.payeeBacsReference);
-    if (reference.empty())
-        reference = Plain(v.details);
-    const std::string payeeName = Plain(v.payeeAccountName);
-    if (payeeName.empty())
+    const std::optional<OleString>& referenceSource = Given(v.payeeRollNumber)      ? v.payeeRollNumber
+                                                      : Given(v.payeeBacsReference) ? v.payeeBacsReference
+                                                                                    : v.details;
+    const std::string reference = Folded(referenceSource, true);
+    const std::string payeeName = Folded(v.payeeAccountName, false);
+    if (payeeName.find_first_not_of(' ') == std::string::npos)
         fail(30);
 
     model.record = Fit(payeeSort, 6) + ZeroPadded(payeeAccount, 8) + "0" + "99" + Fit(payerSort, 6) +
                    ZeroPadded(payerAccount, 8) + rti + Amount(amount.pence) +
-                   Fit(Plain(v.payerAccountName), 18) + Fit(Keeping(reference, IsReferenceCharacter), 18) +
-                   Fit(payeeName, 18) + Date();
+                   Fit(Folded(v.payerAccountName, false), 18) + Fit(reference, 18) + Fit(payeeName, 18) +
+                   Date();
     return model;
 }
 
@@ -176,7 +216,7 @@ std::string ModelContra(const PaymentItemValues& first, LONG total, const std::s
     if (sort.size() != 6 || account.size() != 8 || Keeping(account, IsDigit) != account)
         return {};
     return sort + account + "0" + "17" + sort + account + "    " + Amount(total) + Fit(narrative, 18) +
-           "CONTRA            " + Fit(Plain(first.payerAccountName), 18) + Date();
+           "CONTRA            " + Fit(Folded(first.payerAccountName, false), 18) + Date();
 }
 
 // Random host texts, biased towards the cases the writer treats apart.
@@ -250,8 +290,9 @@ public:
 
     OLECHAR NonAscii() {
         // Windows-1252 letters and signs, the euro, letters of other scripts, a surrogate half, DEL.
-        static const OLECHAR kCharacters[] = {0x00A3, 0x00E9, 0x00C7, 0x00A0, 0x20AC, 0x2013, 0x0416, 0x4E2D,
-                                              0x0100, 0xD83D, 0xDE00, 0x007F, 0x00FF, 0xFFFD, 0x0153, 0x0081};
+        static const OLECHAR kCharacters[] = {0x00A3, 0x00E9, 0x00C7, 0x00A0, 0x20AC, 0x2013, 0x0416,
+                                              0x4E2D, 0x0100, 0xD83D, 0xDE00, 0x007F, 0x00FF, 0xFFFD,
+                                              0x0153, 0x0081, 0x0142, 0x0301, 0x00DF, 0x1EA0};
         return kCharacters[Pick(sizeof kCharacters / sizeof kCharacters[0])];
     }
 
@@ -322,10 +363,14 @@ TEST(PaymentRecordEquivalence, RandomBatchesMatchThePlainModel) {
             expected += model.record + "\r\n";
             item->Release();
         }
-        const std::string narrative = static_cast<const char*>(CString(make.Mixed(make.Pick(30)).c_str()));
+        // The narrative comes from the dialog as 8-bit text; it is folded from that text's wide form.
+        const CString narrative(make.Mixed(make.Pick(30)).c_str());
+        const BSTR widened = narrative.AllocSysString();
+        const std::string modelNarrative = Folded(OleString(widened), false);
+        SysFreeString(widened);
         IPaymentItem* first = PaymentItemStub::Create(payments.front(), log);
-        const std::string contra = ModelContra(payments.front(), total, narrative);
-        EXPECT_EQ(!contra.empty(), WriteContraRecord(file.Get(), total, first, kProcessingDate, CString(narrative.c_str())));
+        const std::string contra = ModelContra(payments.front(), total, modelNarrative);
+        EXPECT_EQ(!contra.empty(), WriteContraRecord(file.Get(), total, first, kProcessingDate, narrative));
         first->Release();
         if (!contra.empty())
             expected += contra + "\r\n";
