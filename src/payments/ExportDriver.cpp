@@ -120,9 +120,11 @@ void ShowFileNotWritten(HINSTANCE module, const CString& path, DWORD error) {
     MessageBoxA(GetActiveWindow(), text, caption, MB_OK | MB_ICONWARNING);
 }
 
-// Gives each payment of a rejected batch that passed its own checks the status that says so. A
-// payment that cannot be fetched again, or refuses the status, keeps the one it has.
-void MarkPassedPaymentsRejected(IPaymentBatch* batch, LONG checked, const std::vector<LONG>& failed) {
+// Gives each of the first `checked` payments that passed its own checks (those not in `failed`) the
+// status that says why the batch was not sent: it was rejected, or its file could not be written.
+// A payment that cannot be fetched again, or refuses the status, keeps the one it has.
+void MarkPassedPayments(IPaymentBatch* batch, LONG checked, const std::vector<LONG>& failed,
+                        PaymentStatus status) {
     auto nextFailed = failed.begin();
     for (LONG index = 0; index < checked; ++index) {
         if (nextFailed != failed.end() && *nextFailed == index) {
@@ -132,7 +134,7 @@ void MarkPassedPaymentsRejected(IPaymentBatch* batch, LONG checked, const std::v
         ComPtr<IPaymentItem> payment;
         if (FAILED(batch->Item(index, payment.Put())) || !payment)
             continue;
-        payment->SetStatus(static_cast<LONG>(PaymentStatus::ValidButBatchRejected));
+        payment->SetStatus(static_cast<LONG>(status));
     }
 }
 
@@ -247,13 +249,14 @@ HRESULT RunPaymentExport(HINSTANCE module, IPaymentBatch* batch, IBankAccount* a
     // an accepted batch needs no memory for them.
     std::vector<LONG> failed;
     bool allFetched = counted;
+    BatchPayingAccount batchAccount;
     for (LONG index = 0; allFetched && index < secondCount; ++index) {
         ComPtr<IPaymentItem> payment;
         if (FAILED(batch->Item(index, payment.Put())) || !payment) {
             allFetched = false;
             break;
         }
-        if (!WritePaymentRecord(file.Get(), payment.Get(), runningTotal, processingDate)) {
+        if (!WritePaymentRecord(file.Get(), payment.Get(), runningTotal, processingDate, &batchAccount)) {
             serviceStatus = kStatusRejected;
             result = kResultRejected;
             failed.push_back(index);
@@ -284,19 +287,23 @@ HRESULT RunPaymentExport(HINSTANCE module, IPaymentBatch* batch, IBankAccount* a
     WriteUserTrailerLabel(file.Get(), runningTotal, runningTotal, 1, secondCount);
 
     // A rejected batch, or one with a payment missing, must not be uploaded: no file of it is left,
-    // and whatever stood at the chosen path stays.
+    // and whatever stood at the chosen path stays. A payment that passed its checks must not say
+    // "processed" either, or the host would take it as paid: it tells why nothing was sent (the
+    // rejection, where there is one, being what the user must mend).
     if (result == kResultRejected) {
         file.Discard();
-        MarkPassedPaymentsRejected(batch, checked, failed);
+        MarkPassedPayments(batch, checked, failed, PaymentStatus::ValidButBatchRejected);
         return result;
     }
     if (!allFetched) {
         file.Discard();
+        MarkPassedPayments(batch, checked, failed, PaymentStatus::ValidButFileNotWritten);
         return S_OK;
     }
     // Written out and closed first; only then put in place of the chosen file.
     if (!file.Finish() || !file.Commit()) {
         serviceStatus = kStatusNotWritten;
+        MarkPassedPayments(batch, checked, failed, PaymentStatus::ValidButFileNotWritten);
         ShowFileNotWritten(module, chosenPath, file.Error());
         return S_OK;
     }

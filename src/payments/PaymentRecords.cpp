@@ -279,7 +279,8 @@ bool IsValidRtiReference(const CString& reference) {
     return IsValidRtiReference(reference, reference.GetLength());
 }
 
-bool WritePaymentRecord(FILE* file, IPaymentItem* item, LONG& runningTotal, DATE processingDate) {
+bool WritePaymentRecord(FILE* file, IPaymentItem* item, LONG& runningTotal, DATE processingDate,
+                        BatchPayingAccount* batchAccount) {
     if (!file || !item) {
         return false;
     }
@@ -309,18 +310,44 @@ bool WritePaymentRecord(FILE* file, IPaymentItem* item, LONG& runningTotal, DATE
     }
     record.PutZeroPadded(kDestinationAccountNumber, text.View());
 
+    // The paying account as the record holds it: six digits and eight digits once both checks pass,
+    // so that 40-12-34 and 401234 are the same account.
+    char payerSortCode[7] = {};
+    char payerAccountNumber[9] = {};
     ReadText([&](BSTR* out) { return item->PayerSortCode(out); }, text);
     Keep(text, IsAsciiDigit);
-    if (text.length != 6) {
+    const bool payerSortCodeValid = text.length == 6;
+    if (!payerSortCodeValid) {
         fail(item, PaymentStatus::InvalidPayerSortCode);
+    } else {
+        std::memcpy(payerSortCode, text.text, 6);
     }
     record.PutText(kOriginatingSortCode, text.View());
 
     ReadText([&](BSTR* out) { return item->PayerAccountNumber(out); }, text);
-    if (!IsAccountNumber(text)) {
+    const bool payerAccountNumberValid = IsAccountNumber(text);
+    if (!payerAccountNumberValid) {
         fail(item, PaymentStatus::InvalidPayerAccountNumber);
+    } else {
+        std::memcpy(payerAccountNumber, text.text, 8);
     }
     record.PutZeroPadded(kOriginatingAccountNumber, text.View());
+
+    // One contra debits the first payment's account for the whole batch: a payment from any other
+    // account would be paid with that account's money.
+    if (batchAccount) {
+        const bool valid = payerSortCodeValid && payerAccountNumberValid;
+        if (!batchAccount->taken) {
+            batchAccount->taken = true;
+            batchAccount->valid = valid;
+            std::memcpy(batchAccount->sortCode, payerSortCode, sizeof payerSortCode);
+            std::memcpy(batchAccount->accountNumber, payerAccountNumber, sizeof payerAccountNumber);
+        } else if (valid && batchAccount->valid &&
+                   (std::memcmp(batchAccount->sortCode, payerSortCode, sizeof payerSortCode) != 0 ||
+                    std::memcmp(batchAccount->accountNumber, payerAccountNumber, sizeof payerAccountNumber) != 0)) {
+            fail(item, PaymentStatus::PayerAccountNotTheBatchs);
+        }
+    }
 
     {
         const ComPtr<IPaymentItemRti> answer = RtiOf(item);

@@ -44,12 +44,26 @@ CString ReferenceCharacters(const CString& text);
 // three "&" or a blank.
 bool IsValidRtiReference(const CString& reference);
 
+// The account a batch pays from, which its one contra record debits: the originating sort code and
+// account number of the batch's first payment, as positions 18-31 of its data record hold them. The
+// record writer fills it from the first payment it is given and compares every later payment with
+// it. A batch whose first payment's own sort code or account number failed its check has no account
+// to compare with (`valid` stays false), and its later payments are not compared.
+struct BatchPayingAccount {
+    bool taken = false; // the first payment's record has been written
+    bool valid = false; // and its sort code and account number passed their checks
+    char sortCode[7] = {};
+    char accountNumber[9] = {};
+};
+
 // Checks one payment and writes its data record. Sets the item's status to 0 first and then to the
 // code of each check that fails, in the record's order: payee sort code (28), payee account number
 // (29: not exactly eight digits), payer sort code (23), payer account number (24: not exactly eight
-// digits), RTI reference (36, through IPaymentItemRti, only for an item that answers it and whose
-// UsesRti is non-zero), amount (21), payee account name (30: empty, or nothing but blanks once
-// folded into the BACS character set). Gives true when every check passed.
+// digits), the batch's paying account (39, with `batchAccount` only: a payment whose sort code and
+// account number passed 23 and 24 but are not those of the batch's first payment), RTI reference
+// (36, through IPaymentItemRti, only for an item that answers it and whose UsesRti is non-zero),
+// amount (21), payee account name (30: empty, or nothing but blanks once folded into the BACS
+// character set). Gives true when every check passed.
 // An account number that fails is still written as it is, cut to 8 or filled with zeros on the left.
 //
 // The amount's pence are added to `runningTotal` even when the payment fails. An amount that is not
@@ -59,7 +73,8 @@ bool IsValidRtiReference(const CString& reference);
 // the batch is rejected rather than carrying a wrapped-around number.
 //
 // With a null file or item nothing is called or written, and the result is false.
-bool WritePaymentRecord(FILE* file, IPaymentItem* item, LONG& runningTotal, DATE processingDate);
+bool WritePaymentRecord(FILE* file, IPaymentItem* item, LONG& runningTotal, DATE processingDate,
+                        BatchPayingAccount* batchAccount = nullptr);
 
 // Writes the contra record, which debits the paying account (the sort code, account number and name
 // of `firstPayment`) with `total`, carrying the user narrative. It sets no status. The paying

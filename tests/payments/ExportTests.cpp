@@ -501,6 +501,79 @@ TEST_F(ExportTest, OneFailingPaymentOfThreeRejectsTheBatchAndLeavesNoFile) {
               log_->Matching("Batch.Item("));
 }
 
+// One contra debits the first payment's account for the whole batch, so every payment must pay
+// from it: compared as the records write the account (40-12-34 is 401234), and only where both
+// payments' own sort code and account number passed their checks. A payment from another account
+// fails with 39 (set after the account checks, so that a later failing check's code stays), and the
+// batch is rejected as for any failed check.
+TEST_F(ExportTest, ABatchPaysFromTheAccountOfItsFirstPayment) {
+    struct Payer {
+        const char* sortCode;
+        const char* accountNumber;
+    };
+    const Payer first{"40-12-34", "12345678"};
+    struct Case {
+        const char* name;
+        Payer payers[3];
+        double secondAmount;
+        std::vector<LONG> statuses;
+        const char* setStatus; // the codes of every SetStatus call, in order
+    };
+    const Case cases[] = {
+        {"one account, written in two ways", {first, {"401234", "12345678"}, {" 40 12 34", "12345678"}}, 1.5,
+         {0, 0, 0}, "0 0 0"},
+        {"another sort code", {first, {"40-12-35", "12345678"}, first}, 1.5, {20, 39, 20}, "0 0 39 0 20 20"},
+        {"another account number", {first, first, {"40-12-34", "12345679"}}, 1.5, {20, 20, 39}, "0 0 0 39 20 20"},
+        {"another account, and an amount that fails after it", {first, {"40-12-35", "12345678"}, first}, 0,
+         {20, 21, 20}, "0 0 39 21 0 20 20"},
+        {"a first payment whose sort code fails: nothing to compare with",
+         {{"40-12-3", "12345678"}, {"40-12-35", "12345678"}, first}, 1.5, {23, 20, 20}, "0 23 0 0 20 20"},
+        {"a first payment whose account number fails: nothing to compare with",
+         {{"40-12-34", "1234567"}, {"40-12-35", "12345678"}, first}, 1.5, {24, 20, 20}, "0 24 0 0 20 20"},
+        {"a payment whose own sort code fails is not compared", {first, {"40-12-3", "12345678"}, first}, 1.5,
+         {20, 23, 20}, "0 0 23 0 20 20"},
+        {"a payment whose own account number fails is not compared", {first, {"40-12-34", "123456789"}, first},
+         1.5, {20, 24, 20}, "0 0 24 0 20 20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        user::Reset();
+        batch_->Clear();
+        std::error_code ignored;
+        fs::remove(OutPath(), ignored);
+        std::vector<hoststub::PaymentItemStub*> payments;
+        for (int i = 0; i < 3; ++i) {
+            hoststub::PaymentItemValues values = GoodPayment(i == 1 ? c.secondAmount : 1.50);
+            values.payerSortCode = paymenttest::Wide(c.payers[i].sortCode);
+            values.payerAccountNumber = paymenttest::Wide(c.payers[i].accountNumber);
+            payments.push_back(AddPayments(1, values)[0]);
+        }
+        ScriptConfirm(OutPath());
+        const bool accepted = c.statuses == std::vector<LONG>{0, 0, 0};
+        log_->Clear();
+        EXPECT_HR(accepted ? S_OK : 1, Export());
+        EXPECT_EQ(accepted ? 0 : 1, Status());
+        std::vector<LONG> statuses;
+        for (hoststub::PaymentItemStub* payment : payments)
+            statuses.push_back(payment->Values().status);
+        EXPECT_EQ(c.statuses, statuses);
+        std::string setStatus;
+        for (const std::string& call : log_->Matching("PaymentItem.SetStatus(")) {
+            const size_t open = call.find('(');
+            setStatus += (setStatus.empty() ? "" : " ") + call.substr(open + 1, call.size() - open - 2);
+        }
+        EXPECT_EQ(c.setStatus, setStatus);
+        if (accepted) {
+            auto records = Records(OutPath());
+            ASSERT_EQ(3u + 8u, records.size());
+            for (int record = 4; record < 8; ++record)
+                EXPECT_EQ("40123412345678", records[record].substr(17, 14)) << record;
+        } else {
+            EXPECT_EQ(std::vector<std::string>{}, Entries(folder_ / "out"));
+        }
+    }
+}
+
 TEST_F(ExportTest, TheFileHoldsAsManyPaymentsAsTheSecondCountGives) {
     AddPayments(3);
     batch_->SetCounts({2001, 2}); // over the limit at first, then two
@@ -527,11 +600,85 @@ TEST_F(ExportTest, APaymentThatCannotBeFetchedEndsTheRecordsAndLeavesNoFile) {
     ASSERT_HR(S_OK, Export());
     EXPECT_EQ(2, Status());
     EXPECT_EQ(std::vector<std::string>{}, Entries(folder_ / "out"));
-    // The rest of the flow runs as before: the contra's payment is fetched once more.
-    EXPECT_EQ((std::vector<std::string>{"Batch.Item(0)", "Batch.Item(1)", "Batch.Item(0)"}),
+    // The rest of the flow runs as before: the contra's payment is fetched once more, and then the
+    // payment that was checked, to say that nothing was sent.
+    EXPECT_EQ((std::vector<std::string>{"Batch.Item(0)", "Batch.Item(1)", "Batch.Item(0)", "Batch.Item(0)"}),
               log_->Matching("Batch.Item("));
     EXPECT_TRUE(user::MessageBoxes().empty());
     EXPECT_FALSE(componenttest::TakeThreadError().present);
+}
+
+// An export that ends with status 2 once payments were given a status leaves none of them saying
+// "processed": each that passed its checks says that nothing was sent (42), those never reached
+// keep what they had, and a rejected batch keeps its own answer (20). The payments are fetched again
+// for it, and one that cannot be fetched then keeps its status.
+TEST_F(ExportTest, NoPaymentSaysProcessedWhenNoFileWasWritten) {
+    constexpr LONG kBefore = 99; // a status the export never sets
+    struct Case {
+        const char* name;
+        // Given the batch, the number of its Item calls before this case (the batch counts its calls
+        // from the first case on) and the payments.
+        std::function<void(hoststub::PaymentBatchStub&, int, std::vector<hoststub::PaymentItemStub*>&)> prepare;
+        rlim_t fileSizeLimit; // 0: none
+        HRESULT result;
+        std::vector<LONG> statuses;
+        bool message; // the file-not-written message
+    };
+    const Case cases[] = {
+        {"the second payment cannot be fetched",
+         [](hoststub::PaymentBatchStub& batch, int calls, auto&) { batch.State().Fail("Item", {E_FAIL}, calls + 2, 1); }, 0, S_OK,
+         {42, kBefore, kBefore}, false},
+        {"the contra's payment cannot be fetched",
+         [](hoststub::PaymentBatchStub& batch, int calls, auto&) { batch.State().Fail("Item", {E_FAIL}, calls + 4, 1); }, 0, S_OK, {42, 42, 42},
+         false},
+        {"the contra's payment, and the second payment after it, cannot be fetched",
+         [](hoststub::PaymentBatchStub& batch, int calls, auto&) { batch.State().Fail("Item", {E_FAIL}, calls + 4, 3); }, 0, S_OK,
+         {0, 0, 42}, false},
+        {"the contra's paying account is gone when read again",
+         [](hoststub::PaymentBatchStub&, int, auto& payments) { payments[0]->State().Fail("PayerSortCode", {E_FAIL}, 2, 1); }, 0, S_OK,
+         {42, 42, 42}, false},
+        {"a full disk", [](hoststub::PaymentBatchStub&, int, auto&) {}, 700, S_OK, {42, 42, 42}, true},
+        {"a rejected batch whose third payment cannot be fetched",
+         [](hoststub::PaymentBatchStub& batch, int calls, auto& payments) {
+             payments[0]->Values().amount = 0;
+             batch.State().Fail("Item", {E_FAIL}, calls + 3, 1);
+         },
+         0, 1, {21, 20, kBefore}, false},
+    };
+    int itemCalls = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        user::Reset();
+        itemCalls += static_cast<int>(log_->Matching("Batch.Item(").size());
+        log_->Clear();
+        batch_->Clear();
+        batch_->State().ClearFailures();
+        std::vector<hoststub::PaymentItemStub*> payments = AddPayments(3);
+        for (hoststub::PaymentItemStub* payment : payments)
+            payment->Values().status = kBefore;
+        c.prepare(*batch_, itemCalls, payments);
+        ScriptConfirm(OutPath());
+        struct rlimit old;
+        ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &old));
+        auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        if (c.fileSizeLimit != 0) {
+            struct rlimit small = old;
+            small.rlim_cur = c.fileSizeLimit;
+            ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+        }
+        const HRESULT hr = Export();
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previousHandler);
+        EXPECT_HR(c.result, hr);
+        EXPECT_EQ(2, Status());
+        std::vector<LONG> statuses;
+        for (hoststub::PaymentItemStub* payment : payments)
+            statuses.push_back(payment->Values().status);
+        EXPECT_EQ(c.statuses, statuses);
+        EXPECT_EQ(std::vector<std::string>{}, Entries(folder_ / "out"));
+        EXPECT_EQ(c.message ? 1u : 0u, user::MessageBoxes().size());
+        EXPECT_FALSE(componenttest::TakeThreadError().present);
+    }
 }
 
 TEST_F(ExportTest, ConfigurationFailureIsAFailedHostCall) {

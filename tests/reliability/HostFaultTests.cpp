@@ -380,14 +380,40 @@ void AddExportRows(Matrix& m) {
     m.Add(
         op, "BatchItem", "GivesNoItem", "IPaymentBatch.Item", "Batch.Item(",
         [](Host& host) { host.batch->givesNoItem = true; }, noItem);
-    // The payment the contra record is made from: a file without its contra would not balance.
+    // The payment the contra record is made from: a file without its contra would not balance. The
+    // payments, all checked and passed, are fetched once more (calls 5 to 7 of Item) and given 42:
+    // nothing was sent. One that cannot be fetched then, or refuses the status, keeps its 0.
     Expected noContra = Written();
     noContra.status = 2;
     noContra.dataRecords = kNoFile;
     noContra.contra = false;
+    noContra.paymentStatuses = {42, 42, 42};
     m.AddFailing(
         op, "BatchItemForTheContra", "IPaymentBatch.Item", "Batch.Item(",
         [](Host& host, const hoststub::Failure& f) { host.batch->State().Fail("Item", f, 4, 1); }, noContra);
+    // The same when the first payment's paying account, read again for the contra, is gone (a
+    // contra that would debit no account), with a failure among those fetches or statuses.
+    auto contraDebitsNothing = [](Host& host) {
+        host.items[0].state->Fail("PayerSortCode", {E_FAIL, false}, 2, 1);
+    };
+    Expected noContraSecondUntold = noContra;
+    noContraSecondUntold.paymentStatuses = {42, 0, 42};
+    m.AddFailing(
+        op, "BatchItemOfAFileNotWritten", "IPaymentBatch.Item", "Batch.Item(",
+        [contraDebitsNothing](Host& host, const hoststub::Failure& f) {
+            contraDebitsNothing(host);
+            host.batch->State().Fail("Item", f, 6, 1);
+        },
+        noContraSecondUntold);
+    Expected noContraFirstUntold = noContra;
+    noContraFirstUntold.paymentStatuses = {0, 42, 42};
+    m.AddFailing(
+        op, "ItemSetStatusOfAPassedPaymentOfAFileNotWritten", "IPaymentItem.SetStatus", "PaymentItem.SetStatus(42)",
+        [contraDebitsNothing](Host& host, const hoststub::Failure& f) {
+            contraDebitsNothing(host);
+            host.items[0].state->Fail("SetStatus", f, 2, 1);
+        },
+        noContraFirstUntold);
 
     // The paying account and its details.
     m.AddFailing(
