@@ -68,5 +68,5 @@ echo "release: $version in $dist:"
 if [ "$signing" = yes ]; then
     echo "release: signed the DLLs, dorvnet.exe and the packages with $DORVNET_SIGN_CERT"
 else
-    echo "release: NOT SIGNED: DORVNET_SIGN_CERT and DORVNET_SIGN_KEY are not set (see README, Install on Windows)"
+    echo "release: NOT SIGNED: DORVNET_SIGN_CERT and DORVNET_SIGN_KEY are not set (see docs/release.md)"
 fi
