@@ -63,12 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     {
         // The file check while the user chooses: text mode, the header's field count only.
-        CJKBTransactionFile check(path.c_str(), std::ios::in);
+        CJKBTransactionFile check(path.c_str());
         fuzz::Check(check.GetHeader().GetLength() <= CJKBTransactionFile::kLineBufferSize - 2,
                     "a header of 2047 characters at most");
     }
 
-    CJKBTransactionFile reader(path.c_str(), std::ios::in | std::ios::binary);
+    CJKBTransactionFile reader(path.c_str());
     if (reader.LocateRequiredColumns()) {
         fuzz::Check(reader.GetColumnIndexes().size() == 7, "seven required columns");
         reader.LocateOptionalColumns();
@@ -80,12 +80,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     // One read per line after the header, then the end: the reader never takes two lines at once
-    // nor stops before the last.
-    const size_t lines = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) +
-                         (bytes.empty() || bytes.back() == '\n' ? 0 : 1);
+    // nor stops before the last. A line ends at CR, LF or CR LF; a UTF-16 file is counted as the
+    // reader reads it, decoded, so its lines are only bounded here.
+    const bool utf16 = size >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF));
+    size_t lines = 0;
+    for (size_t i = 0; i < size; ++i) {
+        if (bytes[i] == '\r' || bytes[i] == '\n') {
+            ++lines;
+            if (bytes[i] == '\r' && i + 1 < size && bytes[i + 1] == '\n') {
+                ++i;
+            }
+        }
+    }
+    if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r') {
+        ++lines;
+    }
     CTransactionRecord record;
     size_t reads = 0;
-    for (; reads <= lines; ++reads) {
+    const size_t mostReads = utf16 ? size : lines;
+    for (; reads <= mostReads; ++reads) {
         const bool read = reader.ReadRecord(record);
         if (reader.LastRead() == LineRead::End) {
             break;
@@ -94,7 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::Check(reader.LineNumber() == static_cast<LONG>(reads) + 2, "the line's number counts every line");
         CheckRecord(record);
     }
-    fuzz::Check(reads + 1 == std::max<size_t>(lines, 1), "one read for each line after the header");
+    fuzz::Check(utf16 ? reads < std::max<size_t>(size, 1) : reads + 1 == std::max<size_t>(lines, 1),
+                "one read for each line after the header");
     // The stand-in keeps what the debugger channel was given; Windows hands it to a debugger.
     standin::ClearDebugOutput();
     return 0;

@@ -110,6 +110,9 @@ CString ReasonText(HINSTANCE module, const LineProblem& problem) {
         return FillIn(Loaded(module, IDS_NO_SUCH_DATE), {QuotedValue(problem.value)});
     case LineProblem::NotADate:
         return FillIn(Loaded(module, IDS_NOT_A_DATE), {QuotedValue(problem.value)});
+    case LineProblem::TooManyFields:
+        return FillIn(Loaded(module, IDS_TOO_MANY_FIELDS),
+                      {NumberText(problem.fields), NumberText(problem.headerFields)});
     default:
         return Loaded(module, IDS_TOO_FEW_FIELDS);
     }
@@ -235,7 +238,7 @@ LONG __stdcall CheckStatementFile(LPSTR description, LPCSTR path) {
         if (path == nullptr) {
             return 0;
         }
-        CJKBTransactionFile reader(path, std::ios::in);
+        CJKBTransactionFile reader(path);
         if (reader.GetFieldCount() < CJKBTransactionFile::kStatementColumns) {
             return 0;
         }
@@ -268,7 +271,7 @@ void ImportStatement(HINSTANCE module, IBankAccount* account, IBankStatement* ta
     RefreshAccountTexts(account, sortCode, accountNumber);
 
     LONG sequence = 1;
-    CJKBTransactionFile reader(path, std::ios::in | std::ios::binary);
+    CJKBTransactionFile reader(path);
     if (!CheckChosenStatement(module, path, reader)) {
         return;
     }

@@ -1,6 +1,7 @@
 #include "statements/StatementPosting.h"
 
 #include "hostcall/ErrorConvention.h"
+#include "statements/StatementText.h"
 #include "support/ComPtr.h"
 
 #include <cstring>
@@ -14,63 +15,72 @@ namespace {
 // An amount is a credit only when it is clearly above zero.
 constexpr double kSmallestCredit = 0.000005;
 
-// Texts up to this many characters are converted in one pass through a buffer on the stack; a
-// longer one (or one whose wide form would not fit) is converted as CString::AllocSysString does.
-constexpr size_t kStackTextSize = 2048;
+// The longest narrative join: thirteen lines of a field's length at most, and the spaces between.
+constexpr size_t kLongestJoin = CTransactionRecord::kTextLines * (kFieldBufferSize - 1) + CTransactionRecord::kTextLines - 1;
+// Texts up to this many bytes are converted through a buffer on the stack; a longer one (a record's
+// text set by hand can be longer than a field) is measured first.
+constexpr size_t kStackTextSize = kLongestJoin;
 
-// The wide form of the `length` bytes at `text` (no zero byte among them) in a new BSTR, as
-// CString::AllocSysString gives it for the same text; `slowly` gives it when the buffer is too small.
-template <class Slowly> BSTR WideText(const char* text, size_t length, Slowly slowly) {
+BSTR Allocated(const OLECHAR* text, size_t units) {
+    BSTR made = SysAllocStringLen(text, static_cast<UINT>(units));
+    if (made == nullptr) {
+        RaiseStatus(E_OUTOFMEMORY);
+    }
+    return made;
+}
+
+// The wide form of the `length` bytes at `text` (no zero byte among them), read in `codePage`, in a
+// new BSTR: the one widening of every text the posting hands the host.
+BSTR WideText(const char* text, size_t length, UINT codePage) {
     if (length == 0) {
-        BSTR empty = SysAllocStringLen(nullptr, 0);
-        if (empty == nullptr) {
-            RaiseStatus(E_OUTOFMEMORY);
-        }
-        return empty;
+        return Allocated(nullptr, 0);
+    }
+    if (length > static_cast<size_t>(std::numeric_limits<int>::max())) {
+        RaiseStatus(E_OUTOFMEMORY);
     }
     // The bytes below 0x80 are the same characters in every ANSI code page (none of them is a lead
-    // byte), so a text of them alone is widened byte by byte: in one pass that also tells whether
-    // any byte was 0x80 or above (a loop without an early end, which the compiler does many bytes
-    // at a time); such a text is converted through the code page instead.
-    if (length <= std::numeric_limits<UINT>::max()) {
-        BSTR widened = SysAllocStringLen(nullptr, static_cast<UINT>(length));
-        if (widened == nullptr) {
-            RaiseStatus(E_OUTOFMEMORY);
-        }
-        unsigned char high = 0;
-        for (size_t i = 0; i < length; ++i) {
-            const auto byte = static_cast<unsigned char>(text[i]);
-            high |= byte;
-            widened[i] = static_cast<OLECHAR>(byte);
-        }
-        if (high < 0x80) {
-            return widened;
-        }
-        SysFreeString(widened);
+    // byte) and in UTF-8, so a text of them alone is widened byte by byte: in one pass that also
+    // tells whether any byte was 0x80 or above (a loop without an early end, which the compiler does
+    // many bytes at a time); such a text is converted through the code page instead.
+    BSTR widened = Allocated(nullptr, length);
+    unsigned char high = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        high |= byte;
+        widened[i] = static_cast<OLECHAR>(byte);
     }
+    if (high < 0x80) {
+        return widened;
+    }
+    SysFreeString(widened);
+    // A byte sequence that is no character of UTF-8 becomes U+FFFD; every byte of an ANSI code page
+    // is a character. A text is never longer in wide characters than in bytes.
+    const int bytes = static_cast<int>(length);
     if (length <= kStackTextSize) {
         OLECHAR wide[kStackTextSize];
-        const int units = MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), wide,
-                                              static_cast<int>(std::size(wide)));
+        const int units =
+            MultiByteToWideChar(codePage, 0, text, bytes, wide, static_cast<int>(std::size(wide)));
         if (units > 0) {
-            BSTR converted = SysAllocStringLen(wide, static_cast<UINT>(units));
-            if (converted == nullptr) {
-                RaiseStatus(E_OUTOFMEMORY);
-            }
-            return converted;
+            return Allocated(wide, static_cast<size_t>(units));
         }
     }
-    return slowly();
+    const int units = MultiByteToWideChar(codePage, 0, text, bytes, nullptr, 0);
+    if (units <= 0) {
+        RaiseStatus(E_OUTOFMEMORY);
+    }
+    BSTR converted = Allocated(nullptr, static_cast<size_t>(units));
+    MultiByteToWideChar(codePage, 0, text, bytes, converted, units);
+    return converted;
 }
 
 BSTR WideText(const CString& text) {
     const char* bytes = text;
-    return WideText(bytes, std::strlen(bytes), [&] { return text.AllocSysString(); });
+    return WideText(bytes, std::strlen(bytes), CP_ACP);
 }
 
 // Appends `text` to the `length` bytes of `joined`; false when it does not fit.
-bool Append(char (&joined)[kStackTextSize + 1], size_t& length, std::string_view text) {
-    if (text.size() > kStackTextSize - length) {
+bool Append(char (&joined)[kLongestJoin + 1], size_t& length, std::string_view text) {
+    if (text.size() > kLongestJoin - length) {
         return false;
     }
     if (text.empty()) {
@@ -87,7 +97,7 @@ bool Append(char (&joined)[kStackTextSize + 1], size_t& length, std::string_view
 // left-trimmed of spaces, for each non-empty line from the second on; otherwise what JoinAllText
 // gives: the thirteen lines joined by single spaces, untrimmed.
 template <class Line>
-bool JoinInto(Line line, bool further, char (&joined)[kStackTextSize + 1], size_t& length) {
+bool JoinInto(Line line, bool further, char (&joined)[kLongestJoin + 1], size_t& length) {
     length = 0;
     for (LONG number = further ? 2 : 1; number <= CTransactionRecord::kTextLines; ++number) {
         std::string_view text = line(number);
@@ -163,11 +173,11 @@ void PostTransaction(IBankStatement* target, CTransactionRecord& record, LONG se
         target, sequence, record.GetAmount(), record.GetValueDate(),
         [&] { return WideText(record.TextLine(1)); },
         [&](bool further) {
-            char joined[kStackTextSize + 1];
+            char joined[kLongestJoin + 1];
             size_t length = 0;
             auto line = [&](LONG number) { return std::string_view(record.TextLine(number)); };
             if (further && JoinInto(line, true, joined, length)) {
-                return WideText(joined, length, [&] { return CString(joined).AllocSysString(); });
+                return WideText(joined, length, CP_ACP);
             }
             return WideText(further ? record.JoinFurtherText() : record.JoinAllText());
         });
@@ -178,32 +188,13 @@ void PostLine(IBankStatement* target, const CJKBTransactionFile::LinePosting& li
         target, sequence, line.amount, line.valueDate,
         [&] {
             const std::string_view reference = line.textLines[0];
-            return WideText(reference.data(), reference.size(),
-                            [&] { return CString(std::string(reference).c_str()).AllocSysString(); });
+            return WideText(reference.data(), reference.size(), line.codePage);
         },
         [&](bool further) {
-            char joined[kStackTextSize + 1];
+            // The lines are fields of the line read: their join always fits.
+            char joined[kLongestJoin + 1];
             size_t length = 0;
-            auto text = [&](LONG number) { return line.textLines[number - 1]; };
-            if (JoinInto(text, further, joined, length)) {
-                return WideText(joined, length, [&] { return CString(joined).AllocSysString(); });
-            }
-            // Too long for the stack: joined as the record joins its lines.
-            std::string whole;
-            if (further) {
-                for (LONG number = 2; number <= CTransactionRecord::kTextLines; ++number) {
-                    std::string_view piece = text(number);
-                    if (piece.empty()) {
-                        continue;
-                    }
-                    piece.remove_prefix(std::min(piece.find_first_not_of(' '), piece.size()));
-                    whole.append(" ").append(piece);
-                }
-            } else {
-                for (LONG number = 1; number <= CTransactionRecord::kTextLines; ++number) {
-                    whole.append(number > 1 ? " " : "").append(text(number));
-                }
-            }
-            return CString(whole.c_str()).AllocSysString();
+            JoinInto([&](LONG number) { return line.textLines[number - 1]; }, further, joined, length);
+            return WideText(joined, length, line.codePage);
         });
 }

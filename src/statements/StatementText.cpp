@@ -524,7 +524,8 @@ bool ReadAmount(const char* text, size_t length, double& amount) {
         amount = 0.0;
         return true;
     }
-    // The number's shape, in one pass: sign, whole digits (grouped or not), fraction, exponent.
+    // The number's shape, in one pass: sign, whole digits (grouped or not), fraction. An exponent
+    // ("1e15") is no way to write an amount: such a line is not read.
     size_t i = begin;
     if (text[i] == '+' || text[i] == '-') {
         ++i;
@@ -556,19 +557,6 @@ bool ReadAmount(const char* text, size_t length, double& amount) {
     }
     if (wholeDigits + fractionDigits == 0) {
         return false;
-    }
-    if (i < end && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < end && (text[i] == '+' || text[i] == '-')) {
-            ++i;
-        }
-        size_t exponentDigits = 0;
-        for (; i < end && IsDigit(text[i]); ++i) {
-            ++exponentDigits;
-        }
-        if (exponentDigits == 0) {
-            return false;
-        }
     }
     if (i != end) {
         return false;

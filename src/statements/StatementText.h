@@ -79,11 +79,11 @@ double ParseAmount(const char* text);
 // An amount as a statement line must hold it: the `length` characters at `text` (quotes already
 // removed; a zero byte must follow them) without their surrounding white space are a whole decimal
 // number: an optional sign, digits (grouped by commas in threes before the decimal point, as in
-// "1,234.56" and "-12,000", or not at all), an optional fraction after a full stop and an optional
-// exponent, with at least one digit before the exponent. Blanks alone, or nothing, are the amount 0.
-// Gives false for anything else (a currency sign, letters, a second point, grouping in the wrong
-// places, "-" alone) and for a number too large for a double; otherwise `amount` is what ParseAmount
-// gives for the digits without their commas.
+// "1,234.56" and "-12,000", or not at all) and an optional fraction after a full stop, with at least
+// one digit. Blanks alone, or nothing, are the amount 0. Gives false for anything else (a currency
+// sign, letters, an exponent as in "1e15", a second point, grouping in the wrong places, "-" alone)
+// and for a number too large for a double; otherwise `amount` is what ParseAmount gives for the
+// digits without their commas.
 bool ReadAmount(const char* text, size_t length, double& amount);
 
 // What ReadDate found in a date text.

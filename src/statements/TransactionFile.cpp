@@ -24,7 +24,12 @@ const char* const kRequiredHeadings[] = {"ACCOUNTNO", "UKSORTCDE",  "ENTRYDATE",
 const char* const kOptionalHeadings[] = {"ACCNAME",    "TEXTLINE2",  "TEXTLINE3", "TEXTLINE4", "TEXTLINE5",
                                          "TEXTLINE6",  "TEXTLINE7",  "TEXTLINE8", "TEXTLINE9", "TEXTLINE10",
                                          "TEXTLINE11", "TEXTLINE12", "TEXTLINE13"};
+// The required columns as the file's user knows them: a heading is found by its first ten
+// characters, so the column FIELDAMOUNT is found as "FIELDAMOUN".
+const char* const kRequiredColumnNames[] = {"ACCOUNTNO", "UKSORTCDE",   "ENTRYDATE", "XACTTYPE",
+                                            "VAL_DATE",  "FIELDAMOUNT", "TEXTLINE1"};
 constexpr size_t kRequiredCount = std::size(kRequiredHeadings);
+static_assert(std::size(kRequiredColumnNames) == kRequiredCount);
 constexpr size_t kOptionalCount = std::size(kOptionalHeadings);
 static_assert(kRequiredCount + kOptionalCount == kAllColumns);
 
@@ -123,6 +128,24 @@ template <class Take> bool WithField(LineFields& line, LONG column, Take take) {
     return true;
 }
 
+// Whether every field of `line` past the first `count` is empty, as the separators some exporters
+// write at a line's end leave them (the line ends right after them).
+bool OnlyEmptyFieldsPast(LineFields& line, LONG count) {
+    char* start = nullptr;
+    LONG length = 0;
+    if (!line.Field(line.separators, start, length)) {
+        return false;
+    }
+    const LONG* ends = line.ends;
+    for (LONG separator = count; separator < line.separators; ++separator) {
+        if (ends[separator] != ends[separator - 1] + 1) {
+            return false;
+        }
+    }
+    // The last field, which no separator ends: empty when the line's text ends after the last one.
+    return line.text[ends[line.separators - 1] + 1] == '\0';
+}
+
 // Whether the `count` characters at `text` are nothing but blanks and carriage returns.
 bool IsBlank(const char* text, size_t count) {
     for (size_t i = 0; i < count; ++i) {
@@ -156,24 +179,11 @@ void LetMemoryFailuresThrough() {
     }
 }
 
-// The system's error code for a file that the stream could not open for reading: the stream does
-// not keep it, so the file is opened once more, as the system opens it, to learn it.
-DWORD OpenFailure(const char* path) {
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return GetLastError();
-    }
-    // Open now, after all: whatever kept the stream from it has passed.
-    CloseHandle(file);
-    return ERROR_ACCESS_DENIED;
-}
-
 } // namespace
 
-CJKBTransactionFile::CJKBTransactionFile(const char* path, std::ios_base::openmode mode) {
+CJKBTransactionFile::CJKBTransactionFile(const char* path) {
     try {
-        OpenAndReadHeader(path, mode);
+        OpenAndReadHeader(path);
     } catch (...) {
         OutputDebugStringA("CJKBTransactionFile() failed to open: ");
         if (path != nullptr) {
@@ -183,18 +193,16 @@ CJKBTransactionFile::CJKBTransactionFile(const char* path, std::ios_base::openmo
     }
 }
 
-void CJKBTransactionFile::OpenAndReadHeader(const char* path, std::ios_base::openmode mode) {
+void CJKBTransactionFile::OpenAndReadHeader(const char* path) {
     try {
-        if (path == nullptr) {
+        if (path == nullptr || !m_lines.Open(path)) {
             return;
         }
-        m_stream.open(path, mode);
-        if (!m_stream.is_open()) {
-            m_openError = OpenFailure(path);
-            return;
-        }
+        // The rest of a header longer than the buffer is passed over, so that the first record is
+        // read from the second line.
         char line[kLineBufferSize] = {};
-        ReadLine(line);
+        size_t length = 0;
+        m_lines.NextLine(line, kLineBufferSize - 2, length);
         m_header = line;
         bool inQuotes = false;
         m_fieldCount = CountFields(line, kSeparator, inQuotes);
@@ -204,16 +212,6 @@ void CJKBTransactionFile::OpenAndReadHeader(const char* path, std::ios_base::ope
             OutputDebugStringA(path);
         }
         throw;
-    }
-}
-
-void CJKBTransactionFile::ReadLine(char (&line)[kLineBufferSize]) {
-    // Reading stops after kLineBufferSize - 2 characters; the rest of a longer header is passed over,
-    // so that the first record is read from the second line.
-    m_stream.getline(line, kLineBufferSize - 1);
-    if (m_stream.fail() && !m_stream.eof() && m_stream.gcount() > 0) {
-        m_stream.clear();
-        m_stream.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
     }
 }
 
@@ -276,9 +274,9 @@ bool CJKBTransactionFile::LocateOptionalColumns() {
 }
 
 const char* CJKBTransactionFile::MissingRequiredHeading(const CString& header) {
-    for (const char* heading : kRequiredHeadings) {
-        if (header.Find(heading) < 0) {
-            return heading;
+    for (size_t i = 0; i < kRequiredCount; ++i) {
+        if (header.Find(kRequiredHeadings[i]) < 0) {
+            return kRequiredColumnNames[i];
         }
     }
     return nullptr;
@@ -291,7 +289,16 @@ LineRead CJKBTransactionFile::Unreadable(LineProblem::Kind kind, const char* val
         const size_t count = static_cast<size_t>(std::clamp<LONG>(length, 0, kFieldBufferSize - 1));
         std::memcpy(copy, value, count);
         copy[count] = '\0';
-        m_problem.value = copy;
+        if (CodePage() == CP_UTF8) {
+            // The message that shows the value is text in the user's code page.
+            OLECHAR wide[kFieldBufferSize];
+            const int units = MultiByteToWideChar(CP_UTF8, 0, copy, static_cast<int>(count), wide,
+                                                  kFieldBufferSize - 1);
+            wide[units > 0 ? units : 0] = 0;
+            m_problem.value = CString(static_cast<const OLECHAR*>(wide));
+        } else {
+            m_problem.value = copy;
+        }
     } else {
         m_problem.value = CString();
     }
@@ -300,39 +307,40 @@ LineRead CJKBTransactionFile::Unreadable(LineProblem::Kind kind, const char* val
 }
 
 bool CJKBTransactionFile::ReadSplitLine(LineFields& line) {
-    line.text[0] = '\0';
-    // At most kLineBufferSize - 2 characters; getline then stops with the stream failed, and the
-    // rest of the line is passed over so that the next read starts at the next line.
-    m_stream.getline(line.text, kLineBufferSize - 1);
-    // The characters getline took, its delimiter among them (stored as the zero byte).
-    const std::streamsize taken = std::clamp<std::streamsize>(m_stream.gcount(), 0, kLineBufferSize - 1);
-    if (taken == 0 && m_stream.eof()) {
+    // At most kLineBufferSize - 2 characters; the rest of a longer line is passed over, so that the
+    // next read starts at the next line.
+    size_t length = 0;
+    const CStatementLines::Taken taken = m_lines.NextLine(line.text, kLineBufferSize - 2, length);
+    if (taken == CStatementLines::Taken::End) {
         m_lastRead = LineRead::End;
         return false;
     }
     ++m_lineNumber;
-    if (m_stream.fail()) {
-        m_stream.clear();
-        m_stream.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    if (taken == CStatementLines::Taken::TooLong) {
         Unreadable(LineProblem::TooLong);
         return false;
     }
-    // A line that getline ended at its delimiter holds one character less than it took.
-    const size_t length = static_cast<size_t>(taken) - (m_stream.eof() ? 0 : 1);
     if (IsBlank(line.text, length)) {
         m_lastRead = LineRead::Blank;
         return false;
     }
-    // The line is its characters up to its first zero byte, as the zero-terminated text reads. The
-    // characters getline took are all it wrote; the walk looks at those alone and stops at the first
-    // zero byte among them.
+    // The line is its characters up to its first zero byte, as the zero-terminated text reads: the
+    // walk stops at the first zero byte.
     line.openQuote = false;
-    line.separators = FindSeparatorBlocks(line.text, static_cast<size_t>(taken), kSeparator, line.blocks,
-                                          line.blockCount, line.openQuote);
+    line.separators = FindSeparatorBlocks(line.text, length, kSeparator, line.blocks, line.blockCount,
+                                          line.openQuote);
     line.nextBlock = 0;
     line.taken = 0;
     if (line.FieldCount() < kFewestRecordFields) {
         Unreadable(line.openQuote ? LineProblem::OpenQuote : LineProblem::TooFewFields);
+        return false;
+    }
+    if (line.FieldCount() > m_fieldCount && m_fieldCount > 0 && !OnlyEmptyFieldsPast(line, m_fieldCount)) {
+        // A value with a separator of its own that is not quoted ("1,234.56") shifts every later
+        // column: its fields would be read from the columns beside them.
+        Unreadable(LineProblem::TooManyFields);
+        m_problem.fields = line.FieldCount();
+        m_problem.headerFields = m_fieldCount;
         return false;
     }
     return true;
@@ -370,7 +378,7 @@ bool CJKBTransactionFile::TakeDate(DateMemo& memo, char* value, LONG length, DAT
 bool CJKBTransactionFile::ReadRecord(CTransactionRecord& record) {
     try {
         m_problem.kind = LineProblem::None;
-        if (!m_stream.is_open()) {
+        if (!m_lines.IsOpen()) {
             OutputDebugStringA("File Stream is NOT open");
             m_lastRead = LineRead::End;
             throw CTransactionRecord::ReadFileNotOpen;
@@ -465,7 +473,7 @@ LineRead CJKBTransactionFile::ReadPostingOfAccount(const CString& sortCode, cons
                                                    LinePosting& posting) {
     try {
         m_problem.kind = LineProblem::None;
-        if (!m_stream.is_open()) {
+        if (!m_lines.IsOpen()) {
             OutputDebugStringA("File Stream is NOT open");
             m_lastRead = LineRead::End;
             throw CTransactionRecord::ReadFileNotOpen;
@@ -522,6 +530,7 @@ LineRead CJKBTransactionFile::ReadPostingOfAccount(const CString& sortCode, cons
         // What a cleared record holds; the dates and "FIELDAMOUN" are then read zero-terminated in
         // place, the byte after them put back afterwards.
         LinePosting& taken = posting;
+        taken.codePage = CodePage();
         taken.amount = 0;
         taken.valueDate = 0;
         for (std::string_view& text : taken.textLines) {

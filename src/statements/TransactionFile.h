@@ -15,11 +15,10 @@
 
 #include <windows.h>
 
-#include <fstream>
-#include <ios>
 #include <string_view>
 #include <vector>
 
+#include "statements/StatementLines.h"
 #include "statements/TransactionRecord.h"
 #include "support/CString.h"
 
@@ -37,6 +36,7 @@ struct LineProblem {
     enum Kind {
         None,
         TooFewFields, // fewer than seven fields, or a located column missing from the line
+        TooManyFields, // more fields than the header, and not all of those past it empty
         OpenQuote,    // a located column missing because a double quote left the rest in one field
         TooLong,      // longer than the line buffer takes
         BadAmount,    // a "FIELDAMOUN" value that is not a number
@@ -44,8 +44,12 @@ struct LineProblem {
         NotADate,     // an "ENTRYDATE" or "VAL_DATE" value that is no date
     };
     Kind kind = None;
-    // The value at fault (quotes removed) for BadAmount, NoSuchDate and NotADate.
+    // The value at fault (quotes removed) for BadAmount, NoSuchDate and NotADate, in the user's code
+    // page whatever the file's.
     CString value;
+    // TooManyFields: the line's fields and the header's.
+    LONG fields = 0;
+    LONG headerFields = 0;
 };
 
 class CJKBTransactionFile {
@@ -59,18 +63,23 @@ public:
 
     // Nothing open, an empty header, field count 0.
     CJKBTransactionFile() = default;
-    // Opens `path` with `mode` (the import reads in binary mode, the file check in text mode) and
-    // reads the header. A file that cannot be opened leaves the header empty and the count 0. Memory
-    // running out while the header is read is no failed open: after the messages of one, its
-    // failure (std::bad_alloc, or the status failure E_OUTOFMEMORY) leaves the constructor.
-    CJKBTransactionFile(const char* path, std::ios_base::openmode mode);
+    // Opens `path` and reads the header. The import and the file check read alike: the reader ends
+    // the lines itself (CStatementLines), so no open mode changes what it reads. A file that cannot
+    // be opened leaves the header empty and the count 0. Memory running out while the header is read
+    // is no failed open: after the messages of one, its failure (std::bad_alloc, or the status
+    // failure E_OUTOFMEMORY) leaves the constructor.
+    explicit CJKBTransactionFile(const char* path);
     CJKBTransactionFile(const CJKBTransactionFile&) = delete;
     CJKBTransactionFile& operator=(const CJKBTransactionFile&) = delete;
     virtual ~CJKBTransactionFile() = default;
 
     // Whether the file was opened, and when it was not, the system's error code of the failure.
-    bool IsOpen() const { return m_stream.is_open(); }
-    DWORD OpenError() const { return m_openError; }
+    bool IsOpen() const { return m_lines.IsOpen(); }
+    DWORD OpenError() const { return m_lines.OpenError(); }
+    // The code page the file's text is in: CP_UTF8 for a file saved as UTF-8 or UTF-16 (with its
+    // byte-order mark), CP_ACP otherwise.
+    UINT CodePage() const { return m_lines.CodePage(); }
+    CStatementLines::Form SavedAs() const { return m_lines.SavedAs(); }
 
     // The number of fields of the header line.
     LONG GetFieldCount() const { return m_fieldCount; }
@@ -91,7 +100,9 @@ public:
     // Appends the columns of the thirteen optional headings that the header holds; gives true when it
     // holds them all. The optional columns are read only when the list then holds twenty.
     bool LocateOptionalColumns();
-    // The first of the seven required headings that `header` lacks, or null when it has them all.
+    // The first of the seven required headings that `header` lacks, named whole as the bank's export
+    // names its column ("FIELDAMOUNT", which is found by its first ten characters), or null when it
+    // has them all.
     static const char* MissingRequiredHeading(const CString& header);
 
     // Reads the next line into `record` (cleared first); gives true when LastRead is then Read.
@@ -123,6 +134,8 @@ public:
         // "TEXTLINE1" to "TEXTLINE13" as the record would hold them (cut to the field size, quotes
         // removed); empty for a column not read.
         std::string_view textLines[CTransactionRecord::kTextLines];
+        // The code page of the texts: the file's (CP_UTF8 for a file saved as Unicode).
+        UINT codePage = CP_ACP;
         // The line read.
         char line[kLineBufferSize];
     };
@@ -142,8 +155,7 @@ public:
 private:
     struct DateMemo;
 
-    void OpenAndReadHeader(const char* path, std::ios_base::openmode mode);
-    void ReadLine(char (&line)[kLineBufferSize]);
+    void OpenAndReadHeader(const char* path);
     bool LocateColumns(const char* const* headings, size_t count);
     // Reads the next line into `line` and finds its separators: false, with LastRead set, for the
     // end of the file, a blank line, a line too long or with fewer than seven fields.
@@ -158,9 +170,8 @@ private:
     void NoteTakenColumns();
 
     CString m_header;
-    std::ifstream m_stream;
+    CStatementLines m_lines;
     LONG m_fieldCount = 0;
-    DWORD m_openError = ERROR_SUCCESS;
     // The columns this reader located, in the order of the list above.
     LONG m_columns[kAllColumns] = {};
     size_t m_columnCount = 0;

@@ -62,6 +62,33 @@ inline std::string FileText(const std::vector<std::string>& lines) {
 
 using hoststub::Wide;
 
+// `utf8` (valid UTF-8) as a UTF-16 file with its byte-order mark, little- or big-endian.
+inline std::string Utf16(const std::string& utf8, bool bigEndian) {
+    std::string bytes;
+    auto unit = [&](unsigned value) {
+        const char high = static_cast<char>(value >> 8);
+        const char low = static_cast<char>(value & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    };
+    unit(0xFEFF);
+    for (size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const size_t more = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+        unsigned point = more == 0 ? lead : lead & (0x3F >> more);
+        for (size_t k = 1; k <= more; ++k)
+            point = (point << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += more + 1;
+        if (point >= 0x10000) {
+            unit(0xD800 + ((point - 0x10000) >> 10));
+            unit(0xDC00 + ((point - 0x10000) & 0x3FF));
+        } else {
+            unit(point);
+        }
+    }
+    return bytes;
+}
+
 // Temporary files of one test, named after it and removed when the test ends.
 class TempFiles {
 public:

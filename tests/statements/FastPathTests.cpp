@@ -199,7 +199,7 @@ protected:
         target->AddRef();
         const CString sortCode("401234");
         const CString accountNumber("12345678");
-        CJKBTransactionFile reader(path.c_str(), std::ios::in | std::ios::binary);
+        CJKBTransactionFile reader(path.c_str());
         reads = 0;
         if (reader.LocateRequiredColumns()) {
             reader.LocateOptionalColumns();

@@ -125,6 +125,21 @@ TEST_F(StatementImportMessageTest, EachLineThatCannotBeReadIsToldAndTheRestArePo
         badAmount("1.2.3"),
         badAmount("1 234"),
         badAmount("1e"),
+        // An exponent is no way to write an amount.
+        badAmount("1e3"),
+        badAmount("1.5e2"),
+        badAmount("1e15"),
+        badAmount("-2E-3"),
+        notImported(LineWith("FIELDAMOUN", "\"1e3\""), "amount \"1e3\" is not a number"),
+        // A separator in a value that is not quoted shifts the columns after it: TFLAG's value
+        // lands past the header's last column.
+        notImported(LineWith({{"FIELDAMOUN", "1,234.56"}, {"TFLAG", "Y"}}), "has 57 fields, the header 56"),
+        notImported(LineWith({{"TEXTLINE1", "A, B"}, {"TFLAG", "Y"}}), "has 57 fields, the header 56"),
+        notImported(LineWith({}) + ", ", "has 57 fields, the header 56"),
+        notImported(LineWith({}) + ",,x", "has 58 fields, the header 56"),
+        // A shifted line's account may be a shifted value too: it is told whatever account it shows.
+        notImported(LineWith({{"ACCOUNTNO", other}, {"FIELDAMOUN", "1,234.56"}, {"TFLAG", "Y"}}),
+                    "has 57 fields, the header 56"),
         notImported(LineWith("FIELDAMOUN", "\"1,23\""), "amount \"1,23\" is not a number"),
         notImported(LineWith("FIELDAMOUN", "\"12,3456\""), "amount \"12,3456\" is not a number"),
         notImported(LineWith("FIELDAMOUN", "\",123\""), "amount \",123\" is not a number"),
@@ -151,10 +166,12 @@ TEST_F(StatementImportMessageTest, EachLineThatCannotBeReadIsToldAndTheRestArePo
         read(LineWith("FIELDAMOUN", "\"1,234,567.5\""), 1234567.5, may31),
         read(LineWith("FIELDAMOUN", "-12.50"), -12.5, may31),
         read(LineWith("FIELDAMOUN", "1250.00"), 1250, may31),
-        read(LineWith("FIELDAMOUN", "1e3"), 1000, may31),
         read(LineWith("FIELDAMOUN", "\"  7.5 \""), 7.5, may31),
         read(LineWith("FIELDAMOUN", ""), 0, may31),
         read(LineWith("FIELDAMOUN", "\"\""), 0, may31),
+        // Empty fields past the header's last, as a trailing separator leaves them, are no shift.
+        read(LineWith({}) + ",", 1, may31),
+        read(LineWith({}) + ",,,", 1, may31),
         read(LineWith("VAL_DATE", "29/02/2020"), 1, 43890),
         read(LineWith("VAL_DATE", "1/5/10"), 1, 0),
         read(LineWith("VAL_DATE", ""), 1, 0),
@@ -219,6 +236,61 @@ TEST_F(StatementImportMessageTest, BadLinesLeaveThePostingOfTheOthersAsItWas) {
               Messages());
 }
 
+// Lines are counted as the file ends them: CR LF is one line end, CR and LF alone are one each, and a
+// line end inside quotes ends the line as any other does.
+TEST_F(StatementImportMessageTest, LinesAreNumberedAsTheFileEndsThem) {
+    const std::string h = LayoutHeader();
+    const std::string a = Line("A");
+    const std::string bad = LineWith("FIELDAMOUN", "NaN");
+    const std::string reason = "amount \"NaN\" is not a number";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"CR LF", h + "\r\n" + a + "\r\n" + bad + "\r\n" + a + "\r\n", OneLineNotImported(reason, 3)},
+        {"CR", h + "\r" + a + "\r" + bad + "\r" + a + "\r", OneLineNotImported(reason, 3)},
+        {"CR CR LF", h + "\r" + a + "\r\r\n" + bad + "\r\n" + a, OneLineNotImported(reason, 4)},
+        {"LF CR", h + "\n\r" + a + "\n" + bad + "\n" + a, OneLineNotImported(reason, 4)},
+        {"a CR inside quotes", h + "\n" + a + "\n" + LineWith("TEXTLINE1", "\"A\rB\"") + "\n" + a,
+         // The rest of the line after the line end holds the closing quote alone.
+         "2 lines of the statement could not be read and were not imported:\r\n"
+         "line 3: a double quote is not closed\r\n"
+         "line 4: a double quote is not closed"},
+        {"a LF inside quotes", h + "\n" + a + "\n" + LineWith("TEXTLINE1", "\"A\nB\"") + "\n" + a,
+         // The rest of the line after the line end holds the closing quote alone.
+         "2 lines of the statement could not be read and were not imported:\r\n"
+         "line 3: a double quote is not closed\r\n"
+         "line 4: a double quote is not closed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        user::Reset();
+        const size_t before = target_->Posted().size();
+        Choose(c.text);
+        EXPECT_HR(S_OK, Import());
+        EXPECT_EQ(before + 2, target_->Posted().size());
+        EXPECT_EQ(std::vector<std::string>{c.message}, Messages());
+    }
+}
+
+// The message shows a value of a file saved as Unicode in the user's code page.
+TEST_F(StatementImportMessageTest, AValueOfAUnicodeFileIsShownInTheCodePage) {
+    const std::string text = FileText({LayoutHeader(), LineWith("FIELDAMOUN", "\xC2\xA3" "5")});
+    for (const std::string& bytes : {"\xEF\xBB\xBF" + text, statementtest::Utf16(text, false)}) {
+        user::Reset();
+        Choose(bytes);
+        EXPECT_HR(S_OK, Import());
+        EXPECT_EQ(std::vector<std::string>{OneLineNotImported("amount \"\xA3" "5\" is not a number", 2)}, Messages());
+    }
+    // A byte left over at the end of a UTF-16 file is no character: a line of its own.
+    user::Reset();
+    Choose(statementtest::Utf16(FileText({LayoutHeader(), Line("A")}), false) + "x");
+    EXPECT_HR(S_OK, Import());
+    EXPECT_EQ(std::vector<std::string>{OneLineNotImported("too few fields", 3)}, Messages());
+}
+
 // Ten lines are listed; the rest are counted.
 TEST_F(StatementImportMessageTest, TheMessageListsTheFirstTenLines) {
     for (size_t bad : {10u, 11u, 25u}) {
@@ -274,6 +346,9 @@ TEST_F(StatementImportMessageTest, AFileThatIsNotAStatementPostsNothingAndIsName
     headings.pop_back();
     std::vector<std::string> withoutValueDate = statementtest::LayoutHeadings();
     withoutValueDate[37] = "VALUEDATE";
+    // The bank's export names the column FIELDAMOUNT, found by its first ten characters.
+    std::vector<std::string> withoutAmount = statementtest::LayoutHeadings();
+    withoutAmount[40] = "AMOUNT";
     struct Case {
         const char* what;
         std::string text;
@@ -288,6 +363,8 @@ TEST_F(StatementImportMessageTest, AFileThatIsNotAStatementPostsNothingAndIsName
         {"no required headings", FileText({std::string(55, ','), Line("FIRST")}), 1, "lacks the column ACCOUNTNO"},
         {"no value date", FileText({statementtest::JoinFields(withoutValueDate), Line("FIRST")}), 1,
          "lacks the column VAL_DATE"},
+        {"no amount", FileText({statementtest::JoinFields(withoutAmount), Line("FIRST")}), 1,
+         "lacks the column FIELDAMOUNT"},
         {"one column (another separator)", FileText({"a;b;c;d", Line("FIRST")}), 0,
          "is not a DORV Net statement file: its first line has 1 column, a statement has 56"},
         {"an empty file", "", 0, "is not a DORV Net statement file: it is empty"},

@@ -263,6 +263,111 @@ TEST_F(StatementImportTest, GetStatusTextGivesNoText) {
     EXPECT_EQ(0, Status());
 }
 
+// A line ends at a carriage return, a line feed or both together, in any mix within one file.
+TEST_F(StatementImportTest, EveryLineEndEndsALine) {
+    const std::string a = Line("A");
+    const std::string b = Line("B");
+    const std::string c = Line("C");
+    const std::string h = LayoutHeader();
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"LF", h + "\n" + a + "\n" + b + "\n" + c + "\n"},
+        {"CR LF", h + "\r\n" + a + "\r\n" + b + "\r\n" + c + "\r\n"},
+        {"CR, as a spreadsheet saves CSV (Macintosh)", h + "\r" + a + "\r" + b + "\r" + c + "\r"},
+        {"CR, and none after the last line", h + "\r" + a + "\r" + b + "\r" + c},
+        {"LF, and none after the last line", h + "\n" + a + "\n" + b + "\n" + c},
+        {"mixed", h + "\r\n" + a + "\r" + b + "\n" + c + "\r\n"},
+        {"CR CR LF: a blank line between", h + "\r" + a + "\r\r\n" + b + "\r" + c},
+        {"LF CR: a blank line between", h + "\n" + a + "\n\r" + b + "\n\r" + c + "\n\r"},
+        {"blank lines of each kind", h + "\r\r\n\n" + a + "\r\n\r\n" + b + "\r\r" + c + "\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto before = static_cast<std::ptrdiff_t>(target_->Posted().size());
+        dialog_->Script().fileChecks.clear();
+        Choose(c.text);
+        EXPECT_HR(S_OK, Import());
+        const std::vector<std::string> references = References();
+        EXPECT_EQ((std::vector<std::string>{"A", "B", "C"}),
+                  std::vector<std::string>(references.begin() + before, references.end()));
+        const std::vector<LONG> ids = Ids();
+        EXPECT_EQ((std::vector<LONG>{1, 2, 3}), std::vector<LONG>(ids.begin() + before, ids.end()));
+        ASSERT_EQ(1u, dialog_->Script().fileChecks.size());
+        EXPECT_EQ(1, dialog_->Script().fileChecks[0].result);
+    }
+}
+
+// The file's text form is told by the mark it starts with: UTF-8 and UTF-16 (either byte order)
+// reach the host as the characters they hold; without a mark, the bytes are the user's code page.
+TEST_F(StatementImportTest, TheFilesMarkTellsItsTextForm) {
+    const std::string utf8Mark = "\xEF\xBB\xBF";
+    auto file = [](const std::string& reference) { return FileText({LayoutHeader(), Line(reference)}); };
+    const OleString pound = {0x00A3, u'5'};
+    struct Case {
+        const char* what;
+        std::string bytes;
+        OleString reference;
+    };
+    const Case cases[] = {
+        {"no mark: Windows-1252", file("\xA3" "5"), pound},
+        {"no mark, UTF-8 bytes: read in the code page", file("\xC2\xA3" "5"), {0x00C2, 0x00A3, u'5'}},
+        {"UTF-8", utf8Mark + file("\xC2\xA3" "5"), pound},
+        {"UTF-8, a character of three bytes", utf8Mark + file("\xE2\x82\xAC" "5"), {0x20AC, u'5'}},
+        {"UTF-8, a character beyond 16 bits", utf8Mark + file("\xF0\x9F\x98\x80"), {0xD83D, 0xDE00}},
+        {"UTF-8, bytes that are no character", utf8Mark + file("\xC3(\xFF"), {0xFFFD, u'(', 0xFFFD}},
+        {"UTF-8, cut at 511 bytes inside a character",
+         utf8Mark + file("ab" + [] {
+             std::string pounds;
+             for (int i = 0; i < 300; ++i)
+                 pounds += "\xC2\xA3";
+             return pounds;
+         }()),
+         [] {
+             OleString expected = {u'a', u'b'};
+             expected.append(254, 0x00A3);
+             expected.push_back(0xFFFD);
+             return expected;
+         }()},
+        {"UTF-16", statementtest::Utf16(file("\xC2\xA3" "5"), false), pound},
+        {"big-endian UTF-16", statementtest::Utf16(file("\xC2\xA3" "5"), true), pound},
+        {"UTF-16, a character beyond 16 bits", statementtest::Utf16(file("\xF0\x9F\x98\x80"), false),
+         {0xD83D, 0xDE00}},
+        {"UTF-16 with CR line ends", statementtest::Utf16(LayoutHeader() + "\r" + Line("\xC2\xA3" "5") + "\r", false),
+         pound},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t before = target_->Posted().size();
+        dialog_->Script().fileChecks.clear();
+        Choose(c.bytes);
+        EXPECT_HR(S_OK, Import());
+        ASSERT_EQ(before + 1, target_->Posted().size());
+        const hoststub::PostedTransaction& posted = target_->Posted()[before];
+        ASSERT_TRUE(posted.reference.has_value());
+        EXPECT_EQ(c.reference, *posted.reference);
+        EXPECT_EQ(40329, posted.date.value_or(-1));
+        EXPECT_EQ(Wide(" more"), posted.description.value_or(OleString()));
+        ASSERT_EQ(1u, dialog_->Script().fileChecks.size());
+        EXPECT_EQ(1, dialog_->Script().fileChecks[0].result);
+    }
+}
+
+// A UTF-16 code unit that is no character gives U+FFFD.
+TEST_F(StatementImportTest, UnpairedUtf16UnitsAreReplaced) {
+    std::string bytes = statementtest::Utf16(FileText({LayoutHeader(), Line("R")}), false);
+    // "R" is the reference; a lone low surrogate goes before it, a lone high one after it.
+    const size_t r = bytes.find(std::string(",\0R\0,\0", 6));
+    ASSERT_NE(std::string::npos, r);
+    bytes.replace(r + 2, 2, std::string("\x00\xDCR\0\x00\xD8", 6));
+    Choose(bytes);
+    EXPECT_HR(S_OK, Import());
+    ASSERT_EQ(1u, target_->Posted().size());
+    EXPECT_EQ((OleString{0xFFFD, u'R', 0xFFFD}), target_->Posted()[0].reference.value_or(OleString()));
+}
+
 TEST(CheckStatementFile, CountsTheFirstLinesFieldsOnly) {
     statementtest::TempFiles files;
     struct Case {
@@ -277,6 +382,11 @@ TEST(CheckStatementFile, CountsTheFirstLinesFieldsOnly) {
         {"55 fields", std::string(54, ',') + "\n" + LayoutHeader() + "\n", 0},
         {"56 fields but one quoted open", "\"" + std::string(55, ',') + "\n", 0},
         {"an empty file", "", 0},
+        // The file check reads the header as the import does.
+        {"56 fields ended by a carriage return", std::string(55, ',') + "\ranything\r", 1},
+        {"56 fields after the UTF-8 mark", "\xEF\xBB\xBF" + std::string(55, ',') + "\n", 1},
+        {"56 fields in UTF-16", statementtest::Utf16(std::string(55, ',') + "\r\n", false), 1},
+        {"56 fields in big-endian UTF-16", statementtest::Utf16(std::string(55, ',') + "\r\n", true), 1},
     };
     for (const Case& c : cases) {
         char description[64] = "unchanged";

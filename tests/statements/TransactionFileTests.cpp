@@ -30,7 +30,7 @@ protected:
 
     // Records read from `text` (header first) after locating the columns, to the end of the file.
     std::vector<CTransactionRecord> ReadAll(const std::string& text, std::vector<LONG>* columns = nullptr) {
-        CJKBTransactionFile reader(Write(text).c_str(), std::ios::in | std::ios::binary);
+        CJKBTransactionFile reader(Write(text).c_str());
         EXPECT_TRUE(reader.LocateRequiredColumns());
         reader.LocateOptionalColumns();
         if (columns)
@@ -124,8 +124,7 @@ TEST_F(TransactionFileTest, LocatesColumnsByHeading) {
         {"quoted headings", quoted, true, true, kLayoutColumns},
     };
     for (const Case& c : cases) {
-        CJKBTransactionFile reader(Write(FileText({statementtest::JoinFields(c.headings)})).c_str(),
-                                   std::ios::in | std::ios::binary);
+        CJKBTransactionFile reader(Write(FileText({statementtest::JoinFields(c.headings)})).c_str());
         EXPECT_EQ(static_cast<LONG>(c.headings.size()), reader.GetFieldCount()) << c.what;
         EXPECT_EQ(c.required, reader.LocateRequiredColumns()) << c.what;
         EXPECT_EQ(c.optional, reader.LocateOptionalColumns()) << c.what;
@@ -134,7 +133,7 @@ TEST_F(TransactionFileTest, LocatesColumnsByHeading) {
 }
 
 TEST_F(TransactionFileTest, LocatingRequiredColumnsStartsTheListAfresh) {
-    CJKBTransactionFile reader(Write(FileText({LayoutHeader()})).c_str(), std::ios::in | std::ios::binary);
+    CJKBTransactionFile reader(Write(FileText({LayoutHeader()})).c_str());
     ASSERT_TRUE(reader.LocateRequiredColumns());
     ASSERT_TRUE(reader.LocateOptionalColumns());
     ASSERT_TRUE(reader.LocateRequiredColumns());
@@ -145,12 +144,10 @@ TEST_F(TransactionFileTest, LocatingRequiredColumnsStartsTheListAfresh) {
 TEST_F(TransactionFileTest, EachReaderKeepsItsOwnColumns) {
     std::vector<std::string> moved = LayoutHeadings();
     std::rotate(moved.begin(), moved.begin() + 10, moved.end());
-    CJKBTransactionFile first(Write(FileText({LayoutHeader(), LayoutLine({{"TEXTLINE1", "first"}})})).c_str(),
-                              std::ios::in | std::ios::binary);
+    CJKBTransactionFile first(Write(FileText({LayoutHeader(), LayoutLine({{"TEXTLINE1", "first"}})})).c_str());
     ASSERT_TRUE(first.LocateRequiredColumns());
     CJKBTransactionFile second(
-        Write(FileText({statementtest::JoinFields(moved), LineFor(moved, {{"TEXTLINE1", "second"}})})).c_str(),
-        std::ios::in | std::ios::binary);
+        Write(FileText({statementtest::JoinFields(moved), LineFor(moved, {{"TEXTLINE1", "second"}})})).c_str());
     ASSERT_TRUE(second.LocateRequiredColumns());
     ASSERT_NE(first.GetColumnIndexes(), second.GetColumnIndexes());
     EXPECT_EQ(kLayoutRequiredColumns, first.GetColumnIndexes());
@@ -163,7 +160,7 @@ TEST_F(TransactionFileTest, EachReaderKeepsItsOwnColumns) {
 
 TEST_F(TransactionFileTest, AFileThatIsNotThereHasNoHeader) {
     statementtest::ClearDebugOutput();
-    CJKBTransactionFile reader(files_.Missing().c_str(), std::ios::in | std::ios::binary);
+    CJKBTransactionFile reader(files_.Missing().c_str());
     EXPECT_FALSE(reader.IsOpen());
     EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), reader.OpenError());
     EXPECT_EQ(0, reader.GetFieldCount());
@@ -331,7 +328,7 @@ TEST_F(TransactionFileTest, ALineThatCannotBeReadIsOneLine) {
     };
     for (const Case& c : cases) {
         std::string text = FileText({LayoutHeader(), good, c.badLine, good});
-        CJKBTransactionFile reader(Write(text).c_str(), std::ios::in | std::ios::binary);
+        CJKBTransactionFile reader(Write(text).c_str());
         ASSERT_TRUE(reader.LocateRequiredColumns()) << c.what;
         reader.LocateOptionalColumns();
         CTransactionRecord record;
@@ -362,11 +359,11 @@ TEST_F(TransactionFileTest, ALineOver2047CharactersIsOneLineThatCannotBeRead) {
         line += std::string(length - line.size(), 'x');
         for (const char* end : {"\n", "\r\n"}) {
             std::string text = LayoutHeader() + end + line + end + LayoutLine({{"TEXTLINE1", "second"}}) + end;
-            CJKBTransactionFile reader(Write(text).c_str(), std::ios::in | std::ios::binary);
+            CJKBTransactionFile reader(Write(text).c_str());
             ASSERT_TRUE(reader.LocateRequiredColumns());
             CTransactionRecord record;
-            // The carriage return of a CR LF line end is one of the line's characters.
-            const bool fits = length + (end[0] == '\r' ? 1 : 0) <= 2047u;
+            // The carriage return of a CR LF line end is part of the line end, not of the line.
+            const bool fits = length <= 2047u;
             EXPECT_EQ(fits, reader.ReadRecord(record)) << length;
             EXPECT_EQ(fits ? LineProblem::None : LineProblem::TooLong, reader.Problem().kind) << length;
             if (fits) {
@@ -404,7 +401,7 @@ TEST_F(TransactionFileTest, CarriageReturnsStayInTheLastField) {
     ASSERT_EQ(2u, records.size());
     EXPECT_STREQ("one", records[0].GetTextLine(1));
     EXPECT_STREQ("two", records[1].GetTextLine(1));
-    CJKBTransactionFile reader(Write(text).c_str(), std::ios::in | std::ios::binary);
+    CJKBTransactionFile reader(Write(text).c_str());
     EXPECT_EQ(56, reader.GetFieldCount());
 }
 

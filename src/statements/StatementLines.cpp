@@ -1,0 +1,228 @@
+#include "statements/StatementLines.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+constexpr unsigned char kUtf8Mark[] = {0xEF, 0xBB, 0xBF};
+constexpr unsigned kReplacement = 0xFFFD;
+
+// The system's error code for a file that the stream could not open for reading: the stream does
+// not keep it, so the file is opened once more, as the system opens it, to learn it.
+DWORD OpenFailure(const char* path) {
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return GetLastError();
+    }
+    // Open now, after all: whatever kept the stream from it has passed.
+    CloseHandle(file);
+    return ERROR_ACCESS_DENIED;
+}
+
+// The offset of the first carriage return or line feed among the `count` bytes at `text`, or
+// `count` when there is none: sixteen bytes at a time, the rest one by one.
+size_t LineEndIn(const char* text, size_t count) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    for (; i + 16 <= count; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const int ends = _mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturn), _mm_cmpeq_epi8(bytes, lineFeed)));
+        if (ends != 0) {
+            return i + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(ends)));
+        }
+    }
+#endif
+    for (; i < count; ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            return i;
+        }
+    }
+    return count;
+}
+
+// Writes the UTF-8 form of the code point `c` at `out`; gives the bytes written.
+size_t PutUtf8(unsigned c, char* out) {
+    if (c < 0x80) {
+        out[0] = static_cast<char>(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (c >> 6));
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (c >> 12));
+        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (c >> 18));
+    out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (c & 0x3F));
+    return 4;
+}
+
+} // namespace
+
+bool CStatementLines::Open(const char* path) {
+    m_block.reset(new char[kBlockSize]);
+    // The stream's own buffer would only copy the blocks once more.
+    m_file.rdbuf()->pubsetbuf(nullptr, 0);
+    m_file.open(path, std::ios::in | std::ios::binary);
+    if (!m_file.is_open()) {
+        m_openError = OpenFailure(path);
+        return false;
+    }
+    return true;
+}
+
+void CStatementLines::TellForm() {
+    m_formTold = true;
+    unsigned char first[3] = {};
+    m_file.read(reinterpret_cast<char*>(first), sizeof first);
+    const size_t count = static_cast<size_t>(std::max<std::streamsize>(m_file.gcount(), 0));
+    if (count == 3 && std::memcmp(first, kUtf8Mark, 3) == 0) {
+        m_form = Form::Utf8;
+        return;
+    }
+    if (count >= 2 && ((first[0] == 0xFF && first[1] == 0xFE) || (first[0] == 0xFE && first[1] == 0xFF))) {
+        m_form = Form::Utf16;
+        m_bigEndian = first[0] == 0xFE;
+        m_raw.reset(new char[kBlockSize / 2]);
+        if (count == 3) {
+            m_oddByte = first[2];
+        }
+        return;
+    }
+    // No mark: the bytes read are the first of the text.
+    std::memcpy(m_block.get(), first, count);
+    m_at = 0;
+    m_end = count;
+}
+
+size_t CStatementLines::DecodeUtf16(size_t rawCount) {
+    char* out = m_block.get();
+    size_t written = 0;
+    auto put = [&](unsigned unit) {
+        if (m_highSurrogate != 0) {
+            if (unit >= 0xDC00 && unit <= 0xDFFF) {
+                written += PutUtf8(0x10000 + ((m_highSurrogate - 0xD800) << 10) + (unit - 0xDC00), out + written);
+                m_highSurrogate = 0;
+                return;
+            }
+            written += PutUtf8(kReplacement, out + written);
+            m_highSurrogate = 0;
+        }
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            m_highSurrogate = unit;
+        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            written += PutUtf8(kReplacement, out + written);
+        } else {
+            written += PutUtf8(unit, out + written);
+        }
+    };
+    auto unitOf = [&](unsigned char first, unsigned char second) {
+        return m_bigEndian ? (unsigned(first) << 8) | second : (unsigned(second) << 8) | first;
+    };
+    const auto* raw = reinterpret_cast<const unsigned char*>(m_raw.get());
+    size_t i = 0;
+    if (m_oddByte >= 0 && rawCount > 0) {
+        put(unitOf(static_cast<unsigned char>(m_oddByte), raw[0]));
+        m_oddByte = -1;
+        i = 1;
+    }
+    for (; i + 1 < rawCount; i += 2) {
+        put(unitOf(raw[i], raw[i + 1]));
+    }
+    if (i < rawCount) {
+        m_oddByte = raw[i];
+    }
+    return written;
+}
+
+bool CStatementLines::Fill() {
+    if (m_atEnd || !m_file.is_open()) {
+        return false;
+    }
+    m_at = 0;
+    m_end = 0;
+    if (!m_formTold) {
+        TellForm();
+        if (m_end > 0 && m_form == Form::CodePage) {
+            // The bytes read to tell the form are the block's first; the rest follows them.
+            m_file.read(m_block.get() + m_end, static_cast<std::streamsize>(kBlockSize - m_end));
+            m_end += static_cast<size_t>(std::max<std::streamsize>(m_file.gcount(), 0));
+            return true;
+        }
+    }
+    if (m_form == Form::Utf16) {
+        m_file.read(m_raw.get(), static_cast<std::streamsize>(kBlockSize / 2));
+        const size_t rawCount = static_cast<size_t>(std::max<std::streamsize>(m_file.gcount(), 0));
+        m_end = DecodeUtf16(rawCount);
+        if (rawCount == 0) {
+            // The end: a byte or a high surrogate left over is no character.
+            if (m_oddByte >= 0 || m_highSurrogate != 0) {
+                m_end = PutUtf8(kReplacement, m_block.get());
+                m_oddByte = -1;
+                m_highSurrogate = 0;
+            }
+        }
+    } else {
+        m_file.read(m_block.get(), static_cast<std::streamsize>(kBlockSize));
+        m_end = static_cast<size_t>(std::max<std::streamsize>(m_file.gcount(), 0));
+    }
+    if (m_end == 0) {
+        m_atEnd = true;
+        return false;
+    }
+    return true;
+}
+
+CStatementLines::Taken CStatementLines::NextLine(char* line, size_t room, size_t& length) {
+    length = 0;
+    bool tooLong = false;
+    bool any = false;
+    for (;;) {
+        if (m_at == m_end && !Fill()) {
+            break;
+        }
+        if (m_afterCarriageReturn) {
+            m_afterCarriageReturn = false;
+            if (m_block[m_at] == '\n') {
+                ++m_at;
+                continue;
+            }
+        }
+        any = true;
+        const char* start = m_block.get() + m_at;
+        const size_t available = m_end - m_at;
+        const size_t end = LineEndIn(start, available);
+        const size_t kept = std::min(end, room - length);
+        std::memcpy(line + length, start, kept);
+        length += kept;
+        tooLong = tooLong || kept < end;
+        if (end < available) {
+            m_afterCarriageReturn = start[end] == '\r';
+            m_at += end + 1;
+            break;
+        }
+        m_at = m_end;
+    }
+    line[length] = '\0';
+    if (!any) {
+        return Taken::End;
+    }
+    return tooLong ? Taken::TooLong : Taken::Line;
+}
