@@ -186,7 +186,7 @@ std::vector<BatchPayment> ParseBatch(const std::string& text, const std::string&
                 }
                 std::optional<double> amount = ParseAmount(value);
                 if (!amount)
-                    throw InputError(file, line, column, "\"" + value + "\" is not an amount in pounds");
+                    throw InputError(file, line, column, "\"" + value + "\" is not an amount in pounds and pence");
                 payment.amount = *amount;
             } else if (name == "UsesRti") {
                 if (value.empty()) {
@@ -254,26 +254,16 @@ std::optional<double> ParseAmount(const std::string& text) {
     if (grouped && digitsSinceComma != 3)
         return std::nullopt;
     const bool wholeDigits = i > wholeStart;
-    // The decimals and the exponent, which from_chars reads as they are.
+    // Pounds and pence: at most two decimals, and no exponent (1e3 is no way to write an amount,
+    // and a third decimal would be rounded away unseen).
     const size_t rest = i;
-    bool fractionDigits = false;
+    size_t fractionDigits = 0;
     if (i < number.size() && number[i] == '.') {
         for (++i; i < number.size() && std::isdigit(static_cast<unsigned char>(number[i])); ++i)
-            fractionDigits = true;
+            ++fractionDigits;
     }
-    if (!wholeDigits && !fractionDigits)
+    if ((!wholeDigits && fractionDigits == 0) || fractionDigits > 2)
         return std::nullopt;
-    if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
-        size_t exponent = i + 1;
-        if (exponent < number.size() && (number[exponent] == '-' || number[exponent] == '+'))
-            ++exponent;
-        size_t digits = exponent;
-        while (digits < number.size() && std::isdigit(static_cast<unsigned char>(number[digits])))
-            ++digits;
-        if (digits == exponent)
-            return std::nullopt;
-        i = digits;
-    }
     if (i != number.size())
         return std::nullopt;
     if (!wholeDigits)

@@ -55,9 +55,10 @@ inline constexpr uint64_t kMaxBatchFileBytes = 64ull << 20;
 // system's reason.
 void ExpectReadableFile(const std::string& path, uint64_t maxBytes = UINT64_MAX);
 
-// An amount in pounds as a batch file gives it: a decimal number (sign, digits, a point and decimals,
-// an exponent) with blanks allowed around it, its whole part grouped by commas in threes or not at
-// all ("1,100.50"), finite. Nothing for any other text (hexadecimal, "inf", "1,00").
+// An amount in pounds and pence as a batch file gives it: a decimal number (sign, digits, a point and
+// at most two decimals) with blanks allowed around it, its whole part grouped by commas in threes or
+// not at all ("1,100.50"). Nothing for any other text (an exponent, a third decimal, hexadecimal,
+// "inf", "1,00").
 std::optional<double> ParseAmount(const std::string& text);
 
 // Whether `path` can be written: an existing regular file opened for appending, or a new one in an

@@ -259,12 +259,30 @@ int Export(const ComponentModule& module, CommandLine& line) {
     ExportAnswers answers;
     answers.savePath = output;
     answers.replaceExisting = !line.Flag("--no-replace");
-    if (line.Has("--serial"))
-        answers.serial = line.Option("--serial");
-    if (line.Has("--sun"))
-        answers.serviceUserNumber = line.Option("--sun");
-    if (line.Has("--narrative"))
-        answers.narrative = line.Option("--narrative");
+    // The dialog's fields take no more than these; the dialog would cut a longer answer unseen.
+    struct FieldAnswer {
+        const char* option;
+        const char* field;
+        size_t limit;
+        std::optional<std::string>& answer;
+    };
+    const FieldAnswer fieldAnswers[] = {
+        {"--serial", "the serial number", 6, answers.serial},
+        {"--sun", "the Service User Number", 6, answers.serviceUserNumber},
+        {"--narrative", "the narrative", 18, answers.narrative},
+    };
+    for (const FieldAnswer& field : fieldAnswers) {
+        if (!line.Has(field.option))
+            continue;
+        const std::string value = line.Option(field.option);
+        // Characters, not bytes: the arguments are UTF-8.
+        const auto characters = static_cast<size_t>(std::count_if(
+            value.begin(), value.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+        if (characters > field.limit)
+            throw UsageError(std::string(field.option) + " \"" + value + "\" is longer than " + field.field +
+                             " takes: at most " + std::to_string(field.limit) + " characters");
+        field.answer = value;
+    }
     if (line.Has("--date"))
         answers.processingDate = CommandLine::Date(line.Option("--date"), "--date");
     if (line.Has("--cancel")) {

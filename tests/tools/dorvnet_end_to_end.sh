@@ -169,8 +169,23 @@ usage "huge.csv: is larger than 64 MiB" export "$work/huge.csv" -o "$work/X.TXT"
 usage "$work: is a folder, not a file" import "$work" --account 40-12-34:12345678
 usage -- "--data-dir $work/PAY.TXT: is a file, not a folder" export "$source/examples/payments.csv" -o "$work/X.TXT" --data-dir "$work/PAY.TXT"
 usage -- "--registry $work/nodir/x.reg: its folder $work/nodir cannot be used: No such file or directory" register --registry "$work/nodir/x.reg"
+# The dialog's fields take no more than their limits: a longer answer is refused, not cut.
+for refused in "--sun 1234567:the Service User Number takes: at most 6 characters" \
+    "--serial 1234567:the serial number takes: at most 6 characters" \
+    "--serial ABCDEFG:the serial number takes: at most 6 characters" \
+    "--narrative MAY SALARIES 2021 X:the narrative takes: at most 18 characters"; do
+    option=${refused%%:*} option_name=${option%% *}
+    usage -- "$option_name \"${option#* }\" is longer than ${refused#*:}" \
+        export "$source/examples/payments.csv" -o "$work/X.TXT" "$option_name" "${option#* }"
+done
+usage -- "--narrative \"ÉCOLE SALARIES 2021\" is longer than the narrative takes" \
+    export "$source/examples/payments.csv" -o "$work/X.TXT" --narrative "ÉCOLE SALARIES 2021"
+printf 'Amount,PayeeAccountName\n1.00,A\n1e3,B\n' >"$work/exponent.csv"
+usage '^dorvnet: .*exponent.csv:3: column 1: "1e3" is not an amount in pounds and pence$' export "$work/exponent.csv" -o "$work/X.TXT"
+printf 'Amount,PayeeAccountName\n12.345,A\n' >"$work/decimals.csv"
+usage '^dorvnet: .*decimals.csv:2: column 1: "12.345" is not an amount in pounds and pence$' export "$work/decimals.csv" -o "$work/X.TXT"
 printf 'Amount\n0x10\n' >"$work/hex.csv"
-usage '"0x10" is not an amount in pounds' export "$work/hex.csv" -o "$work/X.TXT"
+usage '"0x10" is not an amount in pounds and pence' export "$work/hex.csv" -o "$work/X.TXT"
 # Negative codes are codes, and -- ends the options.
 [ "$("$dorvnet" status-text -1; echo "rc=$?")" = "rc=0" ] || fail "status-text -1 was refused"
 [ "$("$dorvnet" status-text -- 0)" = "Payment processed successfully." ] || fail "status-text -- 0: $("$dorvnet" status-text -- 0 2>&1 | head -n 1)"
