@@ -21,8 +21,15 @@ OleString OwnText(BSTR text) {
 } // namespace
 
 StatementTransactionStub::StatementTransactionStub(std::shared_ptr<CallLog> log,
-                                                   std::shared_ptr<PostedTransactions> posted, size_t index)
-    : StubObject(std::move(log)), posted_(std::move(posted)), index_(index) {}
+                                                   std::shared_ptr<PostedTransactions> posted, size_t index,
+                                                   std::function<void(const PostedTransaction&)> sink)
+    : StubObject(std::move(log)), posted_(std::move(posted)), index_(index), sink_(std::move(sink)) {}
+
+StatementTransactionStub::~StatementTransactionStub() {
+    if (sink_ && Values()) {
+        sink_(*Values());
+    }
+}
 
 PostedTransaction* StatementTransactionStub::Values() {
     return posted_ ? &(*posted_)[index_] : nullptr;
@@ -156,7 +163,9 @@ HRESULT BankStatementStub::AddTransaction(IStatementTransaction** transaction) {
         return S_OK;
     ++added_;
     StatementTransactionStub* added = nullptr;
-    if (keepsPosted_) {
+    if (sink_) {
+        added = new StatementTransactionStub(State().Log(), std::make_shared<PostedTransactions>(1), 0, sink_);
+    } else if (keepsPosted_) {
         posted_->emplace_back();
         added = new StatementTransactionStub(State().Log(), posted_, posted_->size() - 1);
     } else {

@@ -14,6 +14,7 @@
 
 #include <TarqBankReconciliation.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,9 +42,12 @@ class StatementTransactionStub : public StubObject<StatementTransactionStub, ISt
 public:
     static constexpr const char* kName = "Transaction";
 
-    // Keeps what it receives in (*posted)[index]; keeps nothing when `posted` is null.
+    // Keeps what it receives in (*posted)[index]; keeps nothing when `posted` is null. When `sink` is
+    // given, it is handed what the transaction received when the transaction is released for the
+    // last time.
     StatementTransactionStub(std::shared_ptr<CallLog> log, std::shared_ptr<PostedTransactions> posted,
-                             size_t index);
+                             size_t index, std::function<void(const PostedTransaction&)> sink = {});
+    ~StatementTransactionStub() override;
 
     HRESULT STDMETHODCALLTYPE Reserved7() override;
     HRESULT STDMETHODCALLTYPE Id(VARIANT* id) override;
@@ -89,6 +93,7 @@ private:
 
     std::shared_ptr<PostedTransactions> posted_;
     size_t index_;
+    std::function<void(const PostedTransaction&)> sink_;
 };
 
 class BankStatementStub : public StubObject<BankStatementStub, IBankStatement> {
@@ -101,6 +106,10 @@ public:
     const PostedTransactions& Posted() const { return *posted_; }
     // Whether the transactions added from now on keep what they receive in Posted() (the default).
     void SetKeepsPosted(bool keeps) { keepsPosted_ = keeps; }
+    // Hands each transaction added from now on, once it is released, to `sink`, keeping nothing of
+    // it: a host that writes out what it receives as it comes (dorvnet) needs no memory that grows
+    // with the lines.
+    void SetPostingSink(std::function<void(const PostedTransaction&)> sink) { sink_ = std::move(sink); }
     // How many transactions AddTransaction has given, kept or not.
     size_t TransactionsAdded() const { return added_; }
     // When set, AddTransaction succeeds without giving a transaction.
@@ -122,6 +131,7 @@ private:
     std::shared_ptr<PostedTransactions> posted_ = std::make_shared<PostedTransactions>();
     bool givesNoTransaction_ = false;
     bool keepsPosted_ = true;
+    std::function<void(const PostedTransaction&)> sink_;
     size_t added_ = 0;
     std::vector<std::pair<std::string, Failure>> transactionFailures_;
 };

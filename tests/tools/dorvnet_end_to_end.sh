@@ -117,10 +117,33 @@ cmp -s "$work/import" "$source/tests/tools/expected/statement-import.txt" || fai
 { head -n 2 "$source/examples/statement.csv"; echo "1,2,3"; tail -n +3 "$source/examples/statement.csv"; } >"$work/bad.csv"
 "$dorvnet" import "$work/bad.csv" --account 40-12-34:12345678 >"$work/import" 2>"$work/err"
 rc=$?
-[ $rc -eq 0 ] || fail "import of a bad line exited with $rc: $(cat "$work/err")"
+[ $rc -eq 1 ] || fail "import of a bad line exited with $rc, not 1: $(cat "$work/err")"
 grep -qF "[TarqDORVNet] 1 line of the statement could not be read and was not imported:" "$work/err" &&
     grep -qF "line 3: too few fields" "$work/err" || fail "no message for the bad line: $(cat "$work/err")"
 [ "$(grep -c '^[0-9]' "$work/import")" = 3 ] || fail "the other lines were not all posted: $(cat "$work/import")"
+
+# --json: one document and nothing else on standard output, the message on standard error.
+"$dorvnet" import "$work/bad.csv" --account 40-12-34:12345678 --json >"$work/import.json" 2>"$work/err"
+rc=$?
+[ $rc -eq 1 ] || fail "import --json of a bad line exited with $rc, not 1"
+[ "$(wc -l <"$work/import.json")" = 1 ] &&
+    grep -q '^{"postings":\[{"id":1,"date":"2010-05-31","is_credit":1,"amount":1250.0,"reference":"BGC SALARY","description":" ACME PAYROLL"},{"id":2,.*{"id":3,.*\],"unread":\[{"line":3,"reason":"too few fields"}\],"unread_count":1,"all_read":false,.*"status":0,"result":0}$' "$work/import.json" ||
+    fail "import --json: $(cat "$work/import.json")"
+grep -qF "line 3: too few fields" "$work/err" || fail "import --json printed no message: $(cat "$work/err")"
+"$dorvnet" import "$source/examples/statement.csv" --account 40-12-34:12345678 --json >"$work/import.json" 2>"$work/err" ||
+    fail "import --json of the example exited with $?"
+[ "$(wc -l <"$work/import.json")" = 1 ] && grep -q '"unread":\[\],"unread_count":0,"all_read":true,' "$work/import.json" ||
+    fail "import --json of the example: $(cat "$work/import.json")"
+
+# A file that is no statement posts nothing: exit 1, its message on standard error.
+printf 'a;b;c\n1;2;3\n' >"$work/semicolons.csv"
+"$dorvnet" import "$work/semicolons.csv" --account 40-12-34:12345678 --json >"$work/import.json" 2>"$work/err"
+rc=$?
+[ $rc -eq 1 ] || fail "import of a file that is no statement exited with $rc, not 1"
+grep -qF "is not a DORV Net statement file: its first line has 1 column" "$work/err" ||
+    fail "no message for the refused file: $(cat "$work/err")"
+grep -q '^{"postings":\[\],"unread":\[\],"unread_count":0,"all_read":false,' "$work/import.json" ||
+    fail "import --json of a refused file: $(cat "$work/import.json")"
 
 # Registered from the module's own folder, by the name dlopen was given (./libTarqDORVNet.so): the
 # registry holds the module's full path.
