@@ -20,6 +20,7 @@
 #include <TarqDORVNet.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -27,6 +28,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <io.h>
 
 #include "BenchSupport.h"
 #include "HostSetup.h"
@@ -340,23 +344,32 @@ void ExportFloor(CaseState& state) {
             TakeText([&](BSTR* out) { return first->PayerAccountName(out); });
             first->Release();
         }
-        // The file handling every sound export needs: a new temporary file beside the chosen one,
-        // written, flushed and closed, then moved over the chosen path in one step, the move
-        // written through to the disk.
-        char temporary[MAX_PATH] = {};
-        if (GetTempFileNameA(made->folder.c_str(), "PAY", 0, temporary) == 0)
+        // The file handling every sound export needs: a new temporary file of its own beside the
+        // chosen one, written through the C run-time's stream over its handle, flushed to the disk
+        // and closed, then moved over the chosen path in one step, the move written through to the
+        // disk.
+        const std::string temporary = made->folder + "\\PAY0000.TMP";
+        const HANDLE handle = CreateFileA(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE)
             return false;
         bool written = false;
-        if (FILE* file = std::fopen(temporary, "wb")) {
+        const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+        if (FILE* file = descriptor != -1 ? _fdopen(descriptor, "wb") : nullptr) {
             written = std::fwrite(made->expectedFile.data(), 1, made->expectedFile.size(), file) ==
                       made->expectedFile.size();
             written = std::fflush(file) == 0 && written;
+            written = FlushFileBuffers(handle) && written;
             written = std::fclose(file) == 0 && written;
+        } else if (descriptor != -1) {
+            _close(descriptor);
+        } else {
+            CloseHandle(handle);
         }
-        written = written && MoveFileExA(temporary, made->path.c_str(),
+        written = written && MoveFileExA(temporary.c_str(), made->path.c_str(),
                                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
         if (!written)
-            DeleteFileA(temporary);
+            DeleteFileA(temporary.c_str());
         return written;
     };
     auto prepare = [&] {

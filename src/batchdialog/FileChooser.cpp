@@ -32,11 +32,12 @@ bool EqualsIgnoringCase(const char* left, const char* right) {
     }
 }
 
-// Whether the file search finds anything in the directory that `pattern` searches.
+// Whether the file search finds anything in the directory that `pattern` searches. A pattern longer
+// than the platform's path size cannot be searched: that says nothing of the directory, which is
+// then taken as it is.
 bool DirectoryExists(const CString& pattern) {
-    // The pattern is built in a buffer of the platform's path size: a longer one cannot be searched.
     if (pattern.GetLength() >= MAX_PATH) {
-        return false;
+        return true;
     }
     WIN32_FIND_DATAA entry;
     const HANDLE search = FindFirstFileA(pattern, &entry);
@@ -69,10 +70,11 @@ CString ResolveDefaultPaymentPath(const char* defaultFileName, const char* defau
 CSaveFileChooser::CSaveFileChooser(const char* defaultExtension, const char* initialFileName, DWORD flags,
                                    const char* filter)
     : m_defaultExtension(defaultExtension != nullptr ? defaultExtension : ""), m_filter(filter),
-      m_flags(flags) {
+      m_flags(flags), m_path(new char[kLongestPath + 1]) {
+    m_path[0] = '\0';
     if (initialFileName != nullptr) {
-        const size_t length = strnlen(initialFileName, sizeof(m_path) - 1);
-        std::memcpy(m_path, initialFileName, length);
+        const size_t length = strnlen(initialFileName, kLongestPath);
+        std::memcpy(m_path.get(), initialFileName, length);
         m_path[length] = '\0';
     }
 }
@@ -82,8 +84,8 @@ INT_PTR CSaveFileChooser::DoModal() {
     chooser.lStructSize = sizeof(chooser);
     chooser.hwndOwner = GetActiveWindow();
     chooser.lpstrFilter = m_filter;
-    chooser.lpstrFile = m_path;
-    chooser.nMaxFile = sizeof(m_path);
+    chooser.lpstrFile = m_path.get();
+    chooser.nMaxFile = kLongestPath + 1;
     chooser.lpstrFileTitle = m_title;
     chooser.nMaxFileTitle = sizeof(m_title);
     // Without an extension nothing is to be added to a name typed without one.
@@ -95,7 +97,7 @@ INT_PTR CSaveFileChooser::DoModal() {
 }
 
 CString CSaveFileChooser::GetPathName() const {
-    return CString(m_path);
+    return CString(m_path.get());
 }
 
 UINT_PTR CALLBACK CSaveFileChooser::Hook(HWND, UINT, WPARAM, LPARAM) {

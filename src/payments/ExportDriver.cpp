@@ -20,6 +20,7 @@
 #include "resources/resource.h"
 #include "settings/SettingsStore.h"
 #include "support/ComPtr.h"
+#include "support/MessageText.h"
 
 namespace {
 
@@ -102,22 +103,16 @@ DATE ExpirationDateAfter(DATE processingDate) {
 }
 
 // Tells the user, in one message box owned by the active window as the export's other messages
-// are, that the payment file at `path` could not be written, and the system's reason.
-void ShowFileNotWritten(HINSTANCE module, const CString& path, DWORD error) {
-    char reason[512];
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-                                  reason, sizeof reason, nullptr);
-    // The system's messages end with a line break, which the sentence does not.
-    while (length > 0 && (reason[length - 1] == '\r' || reason[length - 1] == '\n' || reason[length - 1] == ' '))
-        --length;
-    reason[length] = '\0';
-    if (length == 0)
-        std::snprintf(reason, sizeof reason, "Error %lu.", static_cast<unsigned long>(error));
-    CString caption, frame, text;
+// are, that the payment file at `path` could not be written, and why: the whole path and the whole
+// reason, however long.
+void ShowFileNotWritten(HINSTANCE module, const CString& path, const CPaymentFile& file) {
+    CString reason = file.Reason();
+    if (reason.GetLength() == 0)
+        reason.Format("Error %lu.", static_cast<unsigned long>(file.Error()));
+    CString caption, frame;
     caption.LoadString(module, IDS_COMPONENT_NAME);
     frame.LoadString(module, IDS_PAYMENT_FILE_NOT_WRITTEN);
-    text.Format(frame, static_cast<const char*>(path), reason);
-    MessageBoxA(GetActiveWindow(), text, caption, MB_OK | MB_ICONWARNING);
+    MessageBoxA(GetActiveWindow(), FillIn(frame, {path, reason}), caption, MB_OK | MB_ICONWARNING);
 }
 
 // Gives each of the first `checked` payments that passed its own checks (those not in `failed`) the
@@ -233,7 +228,7 @@ HRESULT RunPaymentExport(HINSTANCE module, IPaymentBatch* batch, IBankAccount* a
     CPaymentFile file(chosenPath);
     if (!file.Get()) {
         serviceStatus = kStatusNotWritten;
-        ShowFileNotWritten(module, chosenPath, file.Error());
+        ShowFileNotWritten(module, chosenPath, file);
         return S_OK;
     }
 
@@ -304,7 +299,7 @@ HRESULT RunPaymentExport(HINSTANCE module, IPaymentBatch* batch, IBankAccount* a
     if (!file.Finish() || !file.Commit()) {
         serviceStatus = kStatusNotWritten;
         MarkPassedPayments(batch, checked, failed, PaymentStatus::ValidButFileNotWritten);
-        ShowFileNotWritten(module, chosenPath, file.Error());
+        ShowFileNotWritten(module, chosenPath, file);
         return S_OK;
     }
     return result;

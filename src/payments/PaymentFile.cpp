@@ -1,13 +1,26 @@
 #include "payments/PaymentFile.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <fcntl.h>
+#include <io.h>
 #include <new>
+
+#include "support/MessageText.h"
 
 namespace {
 
-// The temporary file's name starts so; the system adds a number and ".TMP".
+// The temporary files' names: this, four hexadecimal digits and ".TMP".
 constexpr char kTemporaryPrefix[] = "PAY";
+constexpr LONG kTemporaryNameLength = 11;
+// The count of the numbers the names can hold.
+constexpr UINT kTemporaryNumbers = 0xFFFF;
+
+// The longest path the platform's calls take without the long-path prefix: MAX_PATH characters with
+// the terminator.
+constexpr LONG kLongestPath = MAX_PATH - 1;
+constexpr char kPathTooLong[] = "the path is longer than 259 characters";
 
 // Where a failed call of the C run-time leaves no code of the system's, its errno in the system's
 // terms.
@@ -22,9 +35,19 @@ DWORD SystemErrorOf(int error) {
         return ERROR_ACCESS_DENIED;
     case ENOENT:
         return ERROR_PATH_NOT_FOUND;
+    case EMFILE:
+        return ERROR_TOO_MANY_OPEN_FILES;
+    case ENOMEM:
+        return ERROR_NOT_ENOUGH_MEMORY;
     default:
         return ERROR_WRITE_FAULT;
     }
+}
+
+// The error of the system call that just failed; `otherwise` where it left none.
+DWORD LastErrorOr(DWORD otherwise) {
+    const DWORD error = GetLastError();
+    return error != ERROR_SUCCESS ? error : otherwise;
 }
 
 // The folder part of `path` with its last separator ("C:\PAY\" of "C:\PAY\MAY.TXT"), or the
@@ -46,15 +69,33 @@ CString WithoutLongPathPrefix(const char* path) {
     return CString(path);
 }
 
+// Where the numbers of the temporary names start: from the clock, so that exports one after the
+// other rarely meet the names of each other's files.
+UINT FirstTemporaryNumber() {
+    SYSTEMTIME now;
+    GetSystemTime(&now);
+    return (static_cast<UINT>(now.wMinute) * 60000u + now.wSecond * 1000u + now.wMilliseconds) % kTemporaryNumbers;
+}
+
 } // namespace
 
 CPaymentFile::CPaymentFile(const CString& chosenPath) {
+    // The platform's calls would refuse or, worse, cut it: it is refused whole here, with its reason.
+    if (chosenPath.GetLength() > kLongestPath) {
+        m_error = ERROR_FILENAME_EXCED_RANGE;
+        m_pathTooLong = true;
+        return;
+    }
     if (FindTarget(chosenPath))
         OpenTemporary();
 }
 
 CPaymentFile::~CPaymentFile() {
     Discard();
+}
+
+CString CPaymentFile::Reason() const {
+    return m_pathTooLong ? CString(kPathTooLong) : SystemReason(m_error);
 }
 
 bool CPaymentFile::FindTarget(const CString& chosenPath) {
@@ -66,7 +107,7 @@ bool CPaymentFile::FindTarget(const CString& chosenPath) {
             m_target = chosenPath;
             return true;
         }
-        m_error = error;
+        m_error = LastErrorOr(ERROR_ACCESS_DENIED);
         return false;
     }
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -79,48 +120,104 @@ bool CPaymentFile::FindTarget(const CString& chosenPath) {
                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (existing == INVALID_HANDLE_VALUE) {
         // A link whose target is missing among them: the link is left alone.
-        m_error = GetLastError();
+        m_error = LastErrorOr(ERROR_ACCESS_DENIED);
         return false;
     }
     char finalPath[1024];
+    SetLastError(ERROR_SUCCESS);
     const DWORD kind = GetFileType(existing);
+    const DWORD kindError = GetLastError();
     const DWORD length =
         GetFinalPathNameByHandleA(existing, finalPath, sizeof finalPath, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     const DWORD finalError = GetLastError();
     CloseHandle(existing);
+    if (kind == FILE_TYPE_UNKNOWN && kindError != ERROR_SUCCESS) {
+        m_error = kindError;
+        return false;
+    }
     if (kind != FILE_TYPE_DISK) {
         // A device or a pipe: writing there would send the file to it, replacing it would remove it.
         m_error = ERROR_ACCESS_DENIED;
         return false;
     }
     if (length == 0 || length >= sizeof finalPath) {
-        m_error = length == 0 ? finalError : ERROR_FILENAME_EXCED_RANGE;
+        m_error = length == 0 ? (finalError != ERROR_SUCCESS ? finalError : ERROR_PATH_NOT_FOUND)
+                              : ERROR_FILENAME_EXCED_RANGE;
         return false;
     }
     m_target = WithoutLongPathPrefix(finalPath);
-    // A read-only file is one its owner protected: it is not replaced (Windows' move refuses it too,
-    // but not every implementation of the platform does).
+    if (m_target.GetLength() > kLongestPath) {
+        m_error = ERROR_FILENAME_EXCED_RANGE;
+        return false;
+    }
+    // A read-only file is one its owner protected: it is not replaced (Windows' replacement refuses
+    // it too, but not every implementation of the platform does). A link to a folder is no file.
     const DWORD targetAttributes = GetFileAttributesA(m_target);
-    if (targetAttributes != INVALID_FILE_ATTRIBUTES &&
-        (targetAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+    if (targetAttributes == INVALID_FILE_ATTRIBUTES) {
+        m_error = LastErrorOr(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    if ((targetAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
         m_error = ERROR_ACCESS_DENIED;
         return false;
     }
+    m_replacing = true;
     return true;
 }
 
-void CPaymentFile::OpenTemporary() {
-    if (GetTempFileNameA(FolderOf(m_target), kTemporaryPrefix, 0, m_temporary) == 0) {
-        m_error = GetLastError();
-        m_temporary[0] = '\0';
-        return;
+HANDLE CPaymentFile::CreateBeside(CString& name) {
+    const CString folder = FolderOf(m_target);
+    if (folder.GetLength() + kTemporaryNameLength > kLongestPath) {
+        m_error = ERROR_FILENAME_EXCED_RANGE;
+        return INVALID_HANDLE_VALUE;
     }
+    // Made here rather than by the system's own temporary names, so that no limit of a platform's
+    // on the folder's length can leave a cut name or a stray file behind.
+    const UINT first = FirstTemporaryNumber();
+    for (UINT attempt = 0; attempt < kTemporaryNumbers; ++attempt) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%04X.TMP", (first + attempt) % kTemporaryNumbers + 1);
+        name = folder + kTemporaryPrefix + number;
+        // Not shared for deletion: while it is open, nobody moves or removes it, not even this export.
+        const HANDLE handle =
+            CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE)
+            return handle;
+        const DWORD error = LastErrorOr(ERROR_ACCESS_DENIED);
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+            m_error = error;
+            name = CString();
+            return INVALID_HANDLE_VALUE;
+        }
+    }
+    m_error = ERROR_FILE_EXISTS;
+    name = CString();
+    return INVALID_HANDLE_VALUE;
+}
+
+void CPaymentFile::OpenTemporary() {
+    m_handle = CreateBeside(m_temporary);
+    if (m_handle == INVALID_HANDLE_VALUE)
+        return;
+    // The C run-time's stream over the handle, which the records are written through; the handle
+    // itself stays at hand for flushing the file to the disk.
     SetLastError(ERROR_SUCCESS);
-    m_file = std::fopen(m_temporary, "wb");
-    if (!m_file) {
+    errno = 0;
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(m_handle), _O_WRONLY | _O_BINARY);
+    if (descriptor == -1) {
         TakeRunTimeError();
+        CloseHandle(m_handle);
+    } else {
+        m_file = _fdopen(descriptor, "wb");
+        if (!m_file) {
+            TakeRunTimeError();
+            _close(descriptor);
+        }
+    }
+    if (!m_file) {
+        m_handle = INVALID_HANDLE_VALUE;
         DeleteFileA(m_temporary);
-        m_temporary[0] = '\0';
+        m_temporary = CString();
         return;
     }
     // A buffer of its own, larger than the C library's, so that a large batch reaches the disk in
@@ -143,14 +240,22 @@ bool CPaymentFile::Finish() {
     SetLastError(ERROR_SUCCESS);
     errno = 0;
     const bool flushed = std::fflush(m_file) == 0;
-    const bool written = flushed && !std::ferror(m_file);
+    bool written = flushed && !std::ferror(m_file);
     if (!flushed)
         TakeRunTimeError();
     else if (!written)
         m_error = ERROR_WRITE_FAULT;
+    // On the disk before it may take the old file's place: file systems that delay writing would
+    // otherwise leave, after a power cut, an empty file where the old one stood.
+    if (written && !FlushFileBuffers(m_handle)) {
+        m_error = LastErrorOr(ERROR_WRITE_FAULT);
+        written = false;
+    }
     SetLastError(ERROR_SUCCESS);
+    errno = 0;
     const bool closed = std::fclose(m_file) == 0;
     m_file = nullptr;
+    m_handle = INVALID_HANDLE_VALUE;
     if (written && !closed)
         TakeRunTimeError();
     if (written && closed) {
@@ -162,15 +267,49 @@ bool CPaymentFile::Finish() {
 }
 
 bool CPaymentFile::Commit() {
-    if (!m_finished || m_temporary[0] == '\0')
+    if (!m_finished || m_temporary.GetLength() == 0)
         return false;
-    if (!MoveFileExA(m_temporary, m_target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        m_error = GetLastError();
+    const bool placed = m_replacing ? Replace()
+                                    : MoveFileExA(m_temporary, m_target, MOVEFILE_REPLACE_EXISTING |
+                                                                             MOVEFILE_WRITE_THROUGH) != FALSE;
+    if (!placed) {
+        if (!m_replacing)
+            m_error = LastErrorOr(ERROR_WRITE_FAULT);
         Discard();
         return false;
     }
-    m_temporary[0] = '\0';
+    m_temporary = CString();
+    m_finished = false;
     return true;
+}
+
+bool CPaymentFile::Replace() {
+    // The old file goes to a name of the export's own while the new one takes its place, so that
+    // it can be put back where the replacement fails half way (without a backup, the platform leaves
+    // the old file possibly gone).
+    CString backup;
+    const HANDLE reserved = CreateBeside(backup);
+    if (reserved == INVALID_HANDLE_VALUE)
+        return false;
+    if (!CloseHandle(reserved)) {
+        m_error = LastErrorOr(ERROR_WRITE_FAULT);
+        DeleteFileA(backup);
+        return false;
+    }
+    if (ReplaceFileA(m_target, m_temporary, backup, 0, nullptr, nullptr)) {
+        DeleteFileA(backup);
+        return true;
+    }
+    m_error = LastErrorOr(ERROR_WRITE_FAULT);
+    if ((m_error == ERROR_UNABLE_TO_MOVE_REPLACEMENT || m_error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) &&
+        MoveFileExA(backup, m_target, MOVEFILE_WRITE_THROUGH)) {
+        return false;
+    }
+    // The backup is removed only while a file stands at the chosen path: otherwise it may hold the
+    // old file's only copy, which is then left under its name.
+    if (GetFileAttributesA(m_target) != INVALID_FILE_ATTRIBUTES)
+        DeleteFileA(backup);
+    return false;
 }
 
 void CPaymentFile::Discard() {
@@ -178,9 +317,10 @@ void CPaymentFile::Discard() {
     if (m_file) {
         std::fclose(m_file);
         m_file = nullptr;
+        m_handle = INVALID_HANDLE_VALUE;
     }
-    if (m_temporary[0] != '\0') {
+    if (m_temporary.GetLength() != 0) {
         DeleteFileA(m_temporary);
-        m_temporary[0] = '\0';
+        m_temporary = CString();
     }
 }

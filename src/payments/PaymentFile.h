@@ -1,11 +1,13 @@
 // The payment file while the export writes it: a new temporary file in the chosen file's folder,
-// put in place of the chosen file only once every byte of it is written.
+// put in place of the chosen file only once every byte of it is written and on the disk.
 //
 // Whatever stands at the chosen path stays as it was, byte for byte, until a complete new payment
-// file is moved over it in one step; nothing but the temporary file is ever removed. A symbolic link
-// at the chosen path is followed, so that the file it names is replaced and the link stays. A path
-// that names something other than a file (a folder, a device, a pipe) is not written at all. Every
-// failure keeps the system's error code, for telling the user why.
+// file takes its place in one step; nothing but the export's own temporary files is ever removed.
+// A file replaced keeps what protects it (its attributes, permissions, owner and access control
+// list). A symbolic link at the chosen path is followed, so that the file it names is replaced and
+// the link stays. A path that names something other than a file (a folder, a device, a pipe) is not
+// written at all, nor is a path longer than the platform's 259 characters. Every failure keeps the
+// system's error code, for telling the user why.
 #pragma once
 
 #include <windows.h>
@@ -17,24 +19,26 @@
 
 class CPaymentFile {
 public:
-    // Finds the file the chosen path names and opens a new temporary file beside it for writing in
-    // binary mode. Get() is null when either cannot be done; Error() then says why.
+    // Finds the file the chosen path names and makes a new temporary file beside it, open for
+    // writing in binary mode. Get() is null when either cannot be done; Error() then says why.
     explicit CPaymentFile(const CString& chosenPath);
-    // Closes and removes the temporary file unless Commit moved it into place.
+    // Closes and removes the temporary file unless Commit put it in place.
     ~CPaymentFile();
     CPaymentFile(const CPaymentFile&) = delete;
     CPaymentFile& operator=(const CPaymentFile&) = delete;
 
     FILE* Get() const { return m_file; }
 
-    // Writes out what is buffered and closes the temporary file. Gives true when every byte reached
-    // it; otherwise the temporary file is removed and Error() says why. The chosen path is not yet
-    // touched: a caller may still ask the user or give up (Discard) before Commit.
+    // Writes out what is buffered, flushes the temporary file to the disk and closes it. Gives true
+    // when every byte is on the disk; otherwise the temporary file is removed and Error() says why.
+    // The chosen path is not yet touched: a caller may still ask the user, or give up (Discard),
+    // before Commit.
     bool Finish();
 
-    // Moves the finished temporary file over the chosen file (writing the move through to the
-    // disk). Gives true when the new file is in place; otherwise the temporary file is removed,
-    // what stood at the chosen path stays, and Error() says why. Only after a successful Finish.
+    // Puts the finished temporary file in place of the chosen file: an existing file is replaced
+    // so that it keeps its protections, a new name is moved to (written through to the disk).
+    // Gives true when the new file is in place; otherwise what stood at the chosen path stays, the
+    // temporary files are removed and Error() says why. Only after a successful Finish.
     bool Commit();
 
     // Finish, then Commit.
@@ -45,18 +49,31 @@ public:
 
     // The system's error code of the failure, ERROR_SUCCESS while there is none.
     DWORD Error() const { return m_error; }
+    // What to tell the user of the failure: the system's text for Error(), or the component's own
+    // where the path itself is refused.
+    CString Reason() const;
 
 private:
     bool FindTarget(const CString& chosenPath);
+    // Makes a new, empty file of the PAY????.TMP pattern in the target's folder, the number taken
+    // afresh while a name is taken. Gives its handle (open for writing, shared for reading only)
+    // and its name, or INVALID_HANDLE_VALUE with m_error set.
+    HANDLE CreateBeside(CString& name);
     void OpenTemporary();
+    bool Replace();
     // The error of a failed call of the C run-time: the system's code when the run-time kept one.
     void TakeRunTimeError();
 
     static constexpr size_t kBufferSize = 64 * 1024;
 
     CString m_target;
-    char m_temporary[MAX_PATH] = {};
+    // Whether a file stood at the target, to be replaced rather than moved to.
+    bool m_replacing = false;
+    CString m_temporary;
     DWORD m_error = ERROR_SUCCESS;
+    bool m_pathTooLong = false;
+    // The temporary file's handle, which its stream owns and closes.
+    HANDLE m_handle = INVALID_HANDLE_VALUE;
     // Declared before the file, so that it outlives the file's closing in every case.
     std::unique_ptr<char[]> m_buffer;
     FILE* m_file = nullptr;

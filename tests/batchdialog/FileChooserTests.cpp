@@ -108,27 +108,39 @@ TEST_F(FileChooserTest, WarningWithoutAnActiveWindowHasNoOwner) {
     EXPECT_EQ(nullptr, su::MessageBoxes()[0].owner);
 }
 
-TEST_F(FileChooserTest, DirectoryTooLongForTheSearchPatternCountsAsMissing) {
-    // The search pattern (directory, backslash, *.*) must fit the platform's path size with its
-    // terminating zero: 259 characters. Both directories exist.
+// The search pattern (directory, backslash, *.*) must fit the platform's path size with its
+// terminating zero: 259 characters. A directory too long for it cannot be searched, which says
+// nothing of whether it exists: it is not called missing, and the initial file name is made from it
+// whole, however long.
+TEST_F(FileChooserTest, DirectoryTooLongForTheSearchPatternIsTakenAsItIs) {
     const std::string fits = "D:\\" + std::string(252, 'f');    // 255 + 4 = 259
     const std::string tooLong = "D:\\" + std::string(253, 'g'); // 256 + 4 = 260
+    const std::string missingFits = "D:\\" + std::string(252, 'm');
+    const std::string huge = "D:\\" + std::string(1020, 'h');
     fs::create_directories(root_ / "d" / std::string(252, 'f'));
     fs::create_directories(root_ / "d" / std::string(253, 'g'));
-
-    EXPECT_STREQ((fits + "\\PAY.TXT").c_str(), ResolveDefaultPaymentPath("PAY.TXT", fits.c_str()));
-    EXPECT_TRUE(su::MessageBoxes().empty());
-
-    EXPECT_STREQ("C:\\PAY.TXT", ResolveDefaultPaymentPath("PAY.TXT", tooLong.c_str()));
-    ASSERT_EQ(1u, su::MessageBoxes().size());
-    // The whole directory is named, however long the message gets.
-    EXPECT_EQ(MissingDirectoryMessage(tooLong), su::MessageBoxes()[0].text);
-
-    // Far longer than any buffer: still no more than a warning.
-    const std::string huge = "D:\\" + std::string(1020, 'h');
-    EXPECT_STREQ("C:\\PAY.TXT", ResolveDefaultPaymentPath("PAY.TXT", huge.c_str()));
-    ASSERT_EQ(2u, su::MessageBoxes().size());
-    EXPECT_EQ(MissingDirectoryMessage(huge), su::MessageBoxes()[1].text);
+    const struct {
+        const std::string& directory;
+        std::string initial;
+        bool told;
+    } cases[] = {
+        {fits, fits + "\\PAY.TXT", false},
+        {tooLong, tooLong + "\\PAY.TXT", false},
+        {huge, huge + "\\PAY.TXT", false},
+        // Just short enough to be searched, and not there: missing.
+        {missingFits, "C:\\PAY.TXT", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.directory.size());
+        su::Reset();
+        EXPECT_STREQ(c.initial.c_str(), ResolveDefaultPaymentPath("PAY.TXT", c.directory.c_str()));
+        if (c.told) {
+            ASSERT_EQ(1u, su::MessageBoxes().size());
+            EXPECT_EQ(MissingDirectoryMessage(c.directory), su::MessageBoxes()[0].text);
+        } else {
+            EXPECT_TRUE(su::MessageBoxes().empty()) << su::MessageBoxes()[0].text;
+        }
+    }
 }
 
 TEST_F(FileChooserTest, ChooserIsSetUpAsTheExportAsksForIt) {
@@ -148,7 +160,7 @@ TEST_F(FileChooserTest, ChooserIsSetUpAsTheExportAsksForIt) {
     EXPECT_TRUE(dialog.hasDefaultExtension);
     EXPECT_EQ("TXT", dialog.defaultExtension);
     EXPECT_EQ(kDriverFlags | kChooserFlags, dialog.flags);
-    EXPECT_EQ(260u, dialog.maxFile);
+    EXPECT_EQ(32768u, dialog.maxFile);
     EXPECT_EQ(256u, dialog.maxFileTitle);
     EXPECT_TRUE(dialog.hookCalled);
     EXPECT_EQ(0u, dialog.hookResult) << "the hook leaves every message to the dialog";
@@ -220,20 +232,31 @@ TEST_F(FileChooserTest, ReplacingAnExistingFileIsAskedFirst) {
     EXPECT_TRUE(su::MessageBoxes().empty());
 }
 
-TEST_F(FileChooserTest, InitialFileNameIsCutTo259Characters) {
+// The initial file name and the chosen path pass whole up to the longest path the platform knows
+// (32,767 characters), so that the export can tell the user of a path too long for its files
+// instead of taking it for a cancel; one longer still does not fit, and the dialog fails.
+TEST_F(FileChooserTest, PathsPassWholeUpToTheLongestThePlatformKnows) {
     const std::string longName = "D:\\Payments\\" + std::string(300, 'N');
     su::CancelSave();
     CSaveFileChooser chooser("TXT", longName.c_str(), kDriverFlags, kTxtFilter);
     EXPECT_EQ(IDCANCEL, chooser.DoModal());
     ASSERT_EQ(1u, su::SaveDialogs().size());
-    EXPECT_EQ(longName.substr(0, 259), su::SaveDialogs()[0].initialFile);
-}
+    EXPECT_EQ(longName, su::SaveDialogs()[0].initialFile);
 
-TEST_F(FileChooserTest, FailedChooserGivesCancel) {
-    // A chosen path that does not fit the chooser's 260-character buffer: the dialog fails.
-    su::ChooseSavePath("D:\\" + std::string(300, 'p'));
-    CSaveFileChooser chooser("TXT", "D:\\Payments\\PAY.TXT", kDriverFlags, kTxtFilter);
-    EXPECT_EQ(IDCANCEL, chooser.DoModal());
+    const std::string longest = "D:\\" + std::string(32767 - 3 - 4, 'p') + ".TXT";
+    for (const std::string& path : {"D:\\" + std::string(256, 'p') + ".TXT", longest}) {
+        SCOPED_TRACE(path.size());
+        su::Reset();
+        su::ChooseSavePath(path);
+        CSaveFileChooser chosen("TXT", "D:\\Payments\\PAY.TXT", kDriverFlags, kTxtFilter);
+        EXPECT_EQ(IDOK, chosen.DoModal());
+        EXPECT_EQ(path, std::string(chosen.GetPathName()));
+    }
+
+    su::Reset();
+    su::ChooseSavePath(longest + "X");
+    CSaveFileChooser tooLong("TXT", "D:\\Payments\\PAY.TXT", kDriverFlags, kTxtFilter);
+    EXPECT_EQ(IDCANCEL, tooLong.DoModal());
     EXPECT_EQ(static_cast<DWORD>(FNERR_BUFFERTOOSMALL), CommDlgExtendedError());
 }
 

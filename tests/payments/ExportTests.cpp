@@ -13,7 +13,9 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <regex>
 #include <string>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -22,6 +24,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include <standin/file_faults.h>
 #include <standin/scripted_user.h>
 #include <standin/shell_folders.h>
 
@@ -71,10 +74,28 @@ std::vector<std::string> Entries(const fs::path& folder) {
     return names;
 }
 
-// What stands at a path, link and all: its kind, device number, link target and bytes.
+// A path of `length` characters in `out`: folders of 100 characters down to a file name of at least
+// 8, the folders made when `made`.
+std::string PathOfLength(const fs::path& out, size_t length, bool made) {
+    fs::path folder = out;
+    while (length - folder.string().size() > 100 + 1 + 8)
+        folder /= std::string(100, 'f');
+    if (made)
+        fs::create_directories(folder);
+    const size_t name = length - folder.string().size() - 1;
+    const std::string path = (folder / (std::string(name - 4, 'P') + ".TXT")).string();
+    EXPECT_EQ(length, path.size());
+    return path;
+}
+
+// What stands at a path, link and all: its kind, permissions and owner, device number, link target
+// and bytes.
 struct Node {
     bool exists = false;
     mode_t kind = 0;
+    mode_t permissions = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
     dev_t device = 0;
     std::string linkTarget;
     std::string bytes;
@@ -87,6 +108,9 @@ Node NodeAt(const fs::path& path) {
         return node;
     node.exists = true;
     node.kind = info.st_mode & S_IFMT;
+    node.permissions = S_ISLNK(info.st_mode) ? 0 : info.st_mode & 07777;
+    node.owner = info.st_uid;
+    node.group = info.st_gid;
     node.device = S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? info.st_rdev : 0;
     if (S_ISLNK(info.st_mode)) {
         node.linkTarget = fs::read_symlink(path).string();
@@ -741,6 +765,17 @@ TEST_F(ExportTest, WhatStandsAtTheChosenPathStaysUnlessACompleteFileReplacesIt) 
         {"nothing there", [](const fs::path& out, auto&) { return (out / "PAY.TXT").string(); }, Batch::Accepted,
          Outcome::Replaced, 0, nullptr},
         {"an old file, replaced by an accepted batch", oldFile, Batch::Accepted, Outcome::Replaced, 0, nullptr},
+        {"an old file of another owner, readable by its owner only, replaced keeping both",
+         [](const fs::path& out, auto&) {
+             std::ofstream(out / "PAY.TXT", std::ios::binary) << kOldFile;
+             EXPECT_EQ(0, ::chmod((out / "PAY.TXT").c_str(), 0600)) << std::strerror(errno);
+             if (::chown((out / "PAY.TXT").c_str(), 65534, 65534) != 0) {
+                 std::printf("skipped: cannot give the file another owner: %s\n", std::strerror(errno));
+                 return std::string();
+             }
+             return (out / "PAY.TXT").string();
+         },
+         Batch::Accepted, Outcome::Replaced, 0, nullptr},
         {"an old file and a rejected batch", oldFile, Batch::Rejected, Outcome::Unchanged, 1, nullptr},
         {"an old file and a payment that cannot be fetched", oldFile, Batch::Unfetchable, Outcome::Unchanged, 2,
          nullptr},
@@ -774,6 +809,14 @@ TEST_F(ExportTest, WhatStandsAtTheChosenPathStaysUnlessACompleteFileReplacesIt) 
              return (out / "PAY.TXT").string();
          },
          Batch::Accepted, Outcome::Replaced, 0, nullptr},
+        {"a link to a folder",
+         [](const fs::path& out, auto&) {
+             fs::create_directory(out / "real");
+             std::ofstream(out / "real" / "inside.txt") << "kept";
+             fs::create_symlink("real", out / "PAY.TXT");
+             return (out / "PAY.TXT").string();
+         },
+         Batch::Accepted, Outcome::Unchanged, 2, denied},
         {"a link to nothing",
          [](const fs::path& out, auto&) {
              fs::create_symlink("nowhere/MAY.TXT", out / "PAY.TXT");
@@ -782,6 +825,16 @@ TEST_F(ExportTest, WhatStandsAtTheChosenPathStaysUnlessACompleteFileReplacesIt) 
          Batch::Accepted, Outcome::Unchanged, 2, "The system cannot find the file specified."},
         {"a missing folder", [](const fs::path& out, auto&) { return (out / "missing" / "PAY.TXT").string(); },
          Batch::Accepted, Outcome::Unchanged, 2, "The system cannot find the path specified."},
+        // The platform's paths end at 259 characters: a longer one is refused whole, with the reason,
+        // whether or not its folder exists. Just within it, a file is written.
+        {"a path of 260 characters",
+         [](const fs::path& out, auto&) { return PathOfLength(out, 260, true); }, Batch::Accepted,
+         Outcome::Unchanged, 2, "the path is longer than 259 characters"},
+        {"a path of 300 characters in a folder that does not exist",
+         [](const fs::path& out, auto&) { return PathOfLength(out, 300, false); }, Batch::Accepted,
+         Outcome::Unchanged, 2, "the path is longer than 259 characters"},
+        {"a path of 259 characters", [](const fs::path& out, auto&) { return PathOfLength(out, 259, true); },
+         Batch::Accepted, Outcome::Replaced, 0, nullptr},
         {"an old file on a full disk", onMount("size=8k", false), Batch::Large, Outcome::Unchanged, 2,
          "There is not enough space on the disk."},
         {"an old file in a read-only folder", onMount("size=64k", true), Batch::Accepted, Outcome::Unchanged, 2,
@@ -807,6 +860,8 @@ TEST_F(ExportTest, WhatStandsAtTheChosenPathStaysUnlessACompleteFileReplacesIt) 
         const fs::path folder = fs::path(path).parent_path();
         const std::vector<std::string> entriesBefore = Entries(folder);
         const Node before = NodeAt(path);
+        std::error_code noTarget;
+        const Node beforeTarget = NodeAt(fs::canonical(path, noTarget));
 
         std::vector<hoststub::PaymentItemStub*> payments = AddPayments(c.batch == Batch::Large ? 200 : 3);
         if (c.batch == Batch::Rejected)
@@ -823,7 +878,8 @@ TEST_F(ExportTest, WhatStandsAtTheChosenPathStaysUnlessACompleteFileReplacesIt) 
         // Nothing of the export's own is left beside the file.
         std::vector<std::string> entriesAfter = Entries(folder);
         if (c.outcome == Outcome::Replaced && !before.exists)
-            entriesAfter.erase(std::remove(entriesAfter.begin(), entriesAfter.end(), "PAY.TXT"), entriesAfter.end());
+            entriesAfter.erase(std::remove(entriesAfter.begin(), entriesAfter.end(), fs::path(path).filename().string()),
+                               entriesAfter.end());
         EXPECT_EQ(entriesBefore, entriesAfter);
         const Node after = NodeAt(path);
         if (c.outcome == Outcome::Unchanged) {
@@ -832,9 +888,17 @@ TEST_F(ExportTest, WhatStandsAtTheChosenPathStaysUnlessACompleteFileReplacesIt) 
                 EXPECT_EQ(std::vector<std::string>{"inside.txt"}, Entries(path));
             }
         } else {
-            // A link stays a link to the same file; the file holds the whole new batch.
+            // A link stays a link to the same file; the file holds the whole new batch, and a file
+            // replaced keeps its permissions and owner.
             EXPECT_EQ(before.kind == S_IFLNK ? S_IFLNK : S_IFREG, after.kind);
             EXPECT_EQ(before.linkTarget, after.linkTarget);
+            if (before.exists) {
+                const Node oldTarget = before.kind == S_IFLNK ? beforeTarget : before;
+                const Node newTarget = NodeAt(fs::canonical(path));
+                EXPECT_EQ(oldTarget.permissions, newTarget.permissions);
+                EXPECT_EQ(oldTarget.owner, newTarget.owner);
+                EXPECT_EQ(oldTarget.group, newTarget.group);
+            }
             EXPECT_EQ(3u + 8u, Records(fs::canonical(path).string()).size());
         }
 
@@ -918,6 +982,201 @@ TEST_F(ExportTest, AccountNumbersMakeKeysThatKeepTheSettingsFileWhole) {
         ASSERT_EQ(4u, lines.size());
         EXPECT_EQ("[MIGRATED]\r", lines[0]);
         EXPECT_EQ(std::string("DORVNetVolID") + c.key + "=000003\r", lines[1]);
+    }
+}
+
+// Whether `name` is one of the export's own temporary files: PAY, four hexadecimal digits, ".TMP".
+bool IsTemporaryName(const std::string& name) {
+    static const std::regex pattern("PAY[0-9A-F]{4}\\.TMP");
+    return std::regex_match(name, pattern);
+}
+
+// The handles the process holds open.
+size_t OpenDescriptors() {
+    size_t count = 0;
+    for ([[maybe_unused]] const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+// Every file call of an export made to fail on its own, with an error of its kind (and, where the
+// platform gives more than one that matters, with each): over an old file that is replaced, to a
+// name where nothing stands, and for a rejected batch whose file is given up. At each step: what
+// stood at the chosen path is unchanged byte for byte (permissions too) unless the complete new file
+// replaced it, nothing of the export's own is left, no handle stays open, and the status and the
+// message say what happened. Before the walk, the calls of an export that succeeds are checked for
+// their order: the temporary file is made new, written, flushed to the disk and closed before it
+// takes the chosen name.
+TEST_F(ExportTest, EachFileCallFailingAloneLeavesTheOldFileAndTellsWhy) {
+    // More payments than the file's buffer holds, so that the file is written in more than one write.
+    std::vector<hoststub::PaymentItemStub*> payments = AddPayments(700);
+    const fs::path out = folder_ / "out";
+    const std::string path = OutPath();
+    const std::string oldBytes = std::string(kOldFile) + std::string(100000, 'o');
+    const std::map<std::string, std::vector<DWORD>> errorsOf = {
+        {"GetFileAttributesA", {ERROR_ACCESS_DENIED}},
+        {"CreateFileA", {ERROR_ACCESS_DENIED, ERROR_FILE_EXISTS}},
+        {"GetFileType", {ERROR_INVALID_HANDLE}},
+        {"GetFinalPathNameByHandleA", {ERROR_PATH_NOT_FOUND}},
+        {"_open_osfhandle", {ERROR_TOO_MANY_OPEN_FILES}},
+        {"_fdopen", {ERROR_NOT_ENOUGH_MEMORY}},
+        {"WriteFile", {ERROR_DISK_FULL}},
+        {"FlushFileBuffers", {ERROR_IO_DEVICE}},
+        {"CloseHandle", {ERROR_GEN_FAILURE}},
+        {"MoveFileExA", {ERROR_ACCESS_DENIED}},
+        {"ReplaceFileA",
+         {ERROR_UNABLE_TO_REMOVE_REPLACED, ERROR_UNABLE_TO_MOVE_REPLACEMENT, ERROR_UNABLE_TO_MOVE_REPLACEMENT_2,
+          ERROR_SHARING_VIOLATION}},
+        {"DeleteFileA", {ERROR_ACCESS_DENIED}},
+    };
+    enum class Scenario { Replaced, Moved, Rejected };
+    struct Run {
+        HRESULT result = E_FAIL;
+        LONG status = -1;
+        std::vector<standin::FileCall> calls;
+        std::vector<std::string> told;
+    };
+    auto run = [&](Scenario scenario, std::int64_t failAt, DWORD error) {
+        user::Reset();
+        std::error_code ignored;
+        fs::remove_all(out, ignored);
+        fs::create_directories(out);
+        const bool oldFile = scenario != Scenario::Moved;
+        if (oldFile) {
+            std::ofstream(path, std::ios::binary) << oldBytes;
+            EXPECT_EQ(0, ::chmod(path.c_str(), 0640));
+        }
+        payments[1]->Values().amount = scenario == Scenario::Rejected ? 0.004 : 1.50;
+        ScriptConfirm(path);
+        if (oldFile)
+            user::Answer(IDYES);
+        Run made;
+        standin::FailFileCallAt(failAt, error);
+        made.result = Export();
+        standin::StopFileFaults();
+        made.status = Status();
+        made.calls = standin::FileCallsMade();
+        for (const user::ShownMessageBox& box : user::MessageBoxes()) {
+            if (box.caption != "Confirm Save As")
+                made.told.push_back(box.text);
+        }
+        return made;
+    };
+    auto isTemporary = [&](const standin::FileCall& call) {
+        return IsTemporaryName(call.path.substr(call.path.find_last_of("\\/") + 1));
+    };
+
+    for (const Scenario scenario : {Scenario::Replaced, Scenario::Moved, Scenario::Rejected}) {
+        SCOPED_TRACE(scenario == Scenario::Replaced ? "an old file, replaced"
+                     : scenario == Scenario::Moved  ? "a new name, moved to"
+                                                    : "a rejected batch over an old file");
+        const bool oldFile = scenario != Scenario::Moved;
+        const bool rejected = scenario == Scenario::Rejected;
+        const Run clean = run(scenario, 0, ERROR_SUCCESS);
+        ASSERT_HR(rejected ? 1 : S_OK, clean.result);
+        ASSERT_EQ(rejected ? 1 : 0, clean.status);
+        ASSERT_TRUE(clean.told.empty()) << clean.told.front();
+        const std::vector<standin::FileCall>& calls = clean.calls;
+
+        // The calls on the first temporary file, one line for each run of the same function, and
+        // the call that puts it in place: what the walk cannot see by itself.
+        std::vector<std::string> onTemporary;
+        std::string temporary;
+        for (const standin::FileCall& call : calls) {
+            if (call.function == "ReplaceFileA" || call.function == "MoveFileExA") {
+                onTemporary.push_back(call.function);
+                continue;
+            }
+            if (!isTemporary(call) || (!temporary.empty() && call.path != temporary))
+                continue;
+            temporary = call.path;
+            if (onTemporary.empty() || onTemporary.back() != call.function)
+                onTemporary.push_back(call.function);
+        }
+        std::vector<std::string> order = {"CreateFileA", "_open_osfhandle", "_fdopen", "WriteFile"};
+        if (rejected) {
+            order.insert(order.end(), {"CloseHandle", "DeleteFileA"});
+        } else {
+            order.insert(order.end(), {"FlushFileBuffers", "CloseHandle", oldFile ? "ReplaceFileA" : "MoveFileExA"});
+        }
+        EXPECT_EQ(order, onTemporary);
+        EXPECT_LE(2, std::count_if(calls.begin(), calls.end(),
+                                   [](const standin::FileCall& call) { return call.function == "WriteFile"; }));
+
+        size_t lastWrite = 0;
+        size_t opened = 0;
+        for (size_t i = 0; i < calls.size(); ++i) {
+            if (calls[i].function == "WriteFile")
+                lastWrite = i;
+            if (calls[i].function == "_fdopen")
+                opened = i;
+        }
+        for (size_t i = 0; i < calls.size(); ++i) {
+            const standin::FileCall& call = calls[i];
+            auto errors = errorsOf.find(call.function);
+            ASSERT_NE(errorsOf.end(), errors) << "a file call the walk does not know: " << call.function;
+            for (const DWORD error : errors->second) {
+                SCOPED_TRACE("call " + std::to_string(i + 1) + " of " + std::to_string(calls.size()) + ": " +
+                             call.function + " " + call.path + " failing with " + std::to_string(error));
+                const size_t descriptorsBefore = OpenDescriptors();
+                const Run failed = run(scenario, static_cast<std::int64_t>(i + 1), error);
+                EXPECT_TRUE(standin::FileCallRefused());
+                EXPECT_EQ(descriptorsBefore, OpenDescriptors());
+
+                // What the failure leaves: a close of a handle that only looked at the old file, or a
+                // name taken by another file (the export takes the next), changes nothing; a
+                // temporary file that cannot be removed stays (once the new file is in place, the
+                // backup, which holds the old file). A rejected batch stays rejected whatever its
+                // file meets once it is open.
+                const bool harmless = (call.function == "CloseHandle" && !isTemporary(call)) ||
+                                      (call.function == "CreateFileA" && isTemporary(call) &&
+                                       error == ERROR_FILE_EXISTS);
+                const bool kept = call.function == "DeleteFileA" && isTemporary(call);
+                const bool stillRejected = rejected && (i > opened || harmless);
+                const bool written = !rejected && (harmless || kept);
+                EXPECT_HR(stillRejected ? 1 : S_OK, failed.result);
+                EXPECT_EQ(stillRejected ? 1 : written ? 0 : 2, failed.status);
+
+                std::vector<std::string> left;
+                for (const std::string& name : Entries(out)) {
+                    if (name != "PAY.TXT")
+                        left.push_back(name);
+                }
+                if (kept) {
+                    ASSERT_EQ(1u, left.size());
+                    EXPECT_TRUE(IsTemporaryName(left[0])) << left[0];
+                    if (!rejected) {
+                        EXPECT_EQ(oldBytes, NodeAt(out / left[0]).bytes);
+                    }
+                } else {
+                    EXPECT_TRUE(left.empty()) << left.front();
+                }
+                const Node now = NodeAt(path);
+                EXPECT_EQ(oldFile || written, now.exists);
+                if (oldFile) {
+                    EXPECT_EQ(0640u, now.permissions);
+                }
+                if (written) {
+                    EXPECT_EQ(4u + 700u + 1u + 3u, Records(path).size());
+                } else if (oldFile) {
+                    EXPECT_EQ(oldBytes, now.bytes);
+                }
+                if (written || stillRejected) {
+                    EXPECT_TRUE(failed.told.empty()) << failed.told.front();
+                    continue;
+                }
+                // A write that fails before the last finds the file's later writes accepted: the
+                // stream only knows that one of them failed.
+                const DWORD told = call.function == "WriteFile" && i != lastWrite ? ERROR_WRITE_FAULT : error;
+                char reason[512] = {};
+                DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                              told, 0, reason, sizeof reason, nullptr);
+                ASSERT_GT(length, 2u);
+                reason[length - 2] = '\0';
+                ASSERT_EQ(1u, failed.told.size());
+                EXPECT_EQ("The payment file " + path + " could not be written: " + reason, failed.told[0]);
+            }
+        }
     }
 }
 

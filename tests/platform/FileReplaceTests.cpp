@@ -1,12 +1,17 @@
 // Putting a new file in place of an old one, on every target, as the payment export does it: what a
-// path names, a temporary file beside it, the move over the old name, and removing the temporary
-// file.
+// path names, a new temporary file beside it written and flushed to the disk, the replacement of
+// the old file or the move to a new name, and removing the temporary file.
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "common/TempFolder.h"
@@ -83,31 +88,130 @@ TEST(CreateFileA, OpensWhatAPathNamesForItsKindAndFinalPath) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
-TEST(GetTempFileNameA, CreatesANewEmptyFileOfItsOwnEachTime) {
+// A new file of the caller's own: made only where nothing has the name, written and flushed to the
+// disk through its handle, and, while that handle (which does not share deletion) is open, neither
+// moved, replaced nor removed.
+TEST(CreateFileA, MakesANewFileOnlyWhereNothingHasTheNameAndHoldsItWhileOpen) {
     TempFolder folder;
-    char first[MAX_PATH];
-    char second[MAX_PATH];
-    const std::string within = folder.Api() + "\\";
-    ASSERT_NE(GetTempFileNameA(within.c_str(), "PAYMENT", 0, first), 0u);
-    ASSERT_NE(GetTempFileNameA(within.c_str(), "PAYMENT", 0, second), 0u);
-    EXPECT_STRNE(first, second);
-    for (const char* name : {first, second}) {
-        SCOPED_TRACE(name);
-        const std::string text(name);
-        ASSERT_GT(text.size(), within.size());
-        EXPECT_EQ(text.substr(0, within.size() + 3), within + "PAY");
-        // The system writes the extension in either case.
-        std::string extension = text.substr(text.size() - 4);
-        for (char& c : extension)
-            c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-        EXPECT_EQ(extension, ".TMP");
-        EXPECT_TRUE(fs::is_regular_file(folder.File(text.substr(within.size()))));
-        EXPECT_EQ(fs::file_size(folder.File(text.substr(within.size()))), 0u);
+    folder.Write("PAY.TXT", "old");
+    const std::string name = folder.Api("NEW.TMP");
+    const HANDLE file =
+        CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(file, "new\r\n", 5, &written, nullptr)) << GetLastError();
+    EXPECT_EQ(written, 5u);
+    EXPECT_TRUE(FlushFileBuffers(file)) << GetLastError();
+    struct Refusal {
+        const char* name;
+        std::function<BOOL()> call;
+    } refusals[] = {
+        {"a move", [&] { return MoveFileExA(name.c_str(), folder.Api("MAY.TXT").c_str(), MOVEFILE_WRITE_THROUGH); }},
+        {"a move over a file",
+         [&] {
+             return MoveFileExA(name.c_str(), folder.Api("PAY.TXT").c_str(),
+                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+         }},
+        {"a replacement",
+         [&] { return ReplaceFileA(folder.Api("PAY.TXT").c_str(), name.c_str(), nullptr, 0, nullptr, nullptr); }},
+        {"a removal", [&] { return DeleteFileA(name.c_str()); }},
+    };
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        SetLastError(0);
+        EXPECT_FALSE(refusal.call());
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
     }
+    EXPECT_TRUE(CloseHandle(file));
+    EXPECT_EQ(folder.Read("NEW.TMP"), "new\r\n");
+    EXPECT_EQ(folder.Read("PAY.TXT"), "old");
+    EXPECT_FALSE(fs::exists(folder.File("MAY.TXT")));
+
+    struct Case {
+        const char* name;
+        DWORD error;
+    } refused[] = {
+        {"NEW.TMP", ERROR_FILE_EXISTS},
+        {"PAY.TXT", ERROR_FILE_EXISTS},
+        {"NONE\\NEW.TMP", ERROR_PATH_NOT_FOUND},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        SetLastError(0);
+        EXPECT_EQ(CreateFileA(folder.Api(c.name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr),
+                  INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), c.error);
+    }
+    EXPECT_EQ(folder.Read("PAY.TXT"), "old");
+
+    // Flushing needs a handle opened for writing.
+    const HANDLE reading = CreateFileA(folder.Api("PAY.TXT").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(reading, INVALID_HANDLE_VALUE) << GetLastError();
     SetLastError(0);
-    char missing[MAX_PATH];
-    EXPECT_EQ(GetTempFileNameA((folder.Api("NONE") + "\\").c_str(), "PAY", 0, missing), 0u);
+    EXPECT_FALSE(FlushFileBuffers(reading));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_TRUE(CloseHandle(reading));
+}
+
+// The C run-time's stream over such a handle writes the bytes as given (no line ends added) and
+// closes the handle with the stream.
+TEST(CreateFileA, AStreamOverTheHandleWritesBytesAsGivenAndClosesIt) {
+    TempFolder folder;
+    const std::string name = folder.Api("NEW.TMP");
+    const HANDLE file =
+        CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+    ASSERT_NE(descriptor, -1);
+    FILE* stream = _fdopen(descriptor, "wb");
+    ASSERT_NE(stream, nullptr);
+    const char bytes[] = "VOL1\r\nHDR1\n\x1A\x00" "end";
+    ASSERT_EQ(std::fwrite(bytes, 1, sizeof bytes - 1, stream), sizeof bytes - 1);
+    ASSERT_EQ(std::fflush(stream), 0);
+    EXPECT_TRUE(FlushFileBuffers(file)) << GetLastError();
+    ASSERT_EQ(std::fclose(stream), 0);
+    EXPECT_EQ(folder.Read("NEW.TMP"), std::string(bytes, sizeof bytes - 1));
+    // Closed with the stream: the file may be moved now.
+    EXPECT_TRUE(MoveFileExA(name.c_str(), folder.Api("PAY.TXT").c_str(), MOVEFILE_WRITE_THROUGH)) << GetLastError();
+}
+
+// The replaced file's name gets the replacement's bytes; with a backup name the old file goes
+// there (taking the name from an empty file that held it), without one it is gone. Full paths, as
+// Wine requires.
+TEST(ReplaceFileA, PutsTheReplacementInPlaceAndTheOldFileUnderTheBackupName) {
+    TempFolder folder;
+    folder.Write("PAY.TXT", "old");
+    folder.Write("NEW.TMP", "new");
+    folder.Write("BACKUP.TMP", "");
+    EXPECT_TRUE(ReplaceFileA(folder.Api("PAY.TXT").c_str(), folder.Api("NEW.TMP").c_str(),
+                             folder.Api("BACKUP.TMP").c_str(), 0, nullptr, nullptr))
+        << GetLastError();
+    EXPECT_EQ(folder.Read("PAY.TXT"), "new");
+    EXPECT_EQ(folder.Read("BACKUP.TMP"), "old");
+    EXPECT_FALSE(fs::exists(folder.File("NEW.TMP")));
+
+    folder.Write("NEWER.TMP", "newer");
+    EXPECT_TRUE(ReplaceFileA(folder.Api("PAY.TXT").c_str(), folder.Api("NEWER.TMP").c_str(), nullptr, 0, nullptr,
+                             nullptr))
+        << GetLastError();
+    EXPECT_EQ(folder.Read("PAY.TXT"), "newer");
+    EXPECT_FALSE(fs::exists(folder.File("NEWER.TMP")));
+
+    // What is to be replaced must be there; the replacement too.
+    folder.Write("NEW.TMP", "new");
+    SetLastError(0);
+    EXPECT_FALSE(ReplaceFileA(folder.Api("NONE.TXT").c_str(), folder.Api("NEW.TMP").c_str(), nullptr, 0, nullptr,
+                              nullptr));
     EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(folder.Read("NEW.TMP"), "new");
+    EXPECT_FALSE(fs::exists(folder.File("NONE.TXT")));
+    SetLastError(0);
+    EXPECT_FALSE(ReplaceFileA(folder.Api("PAY.TXT").c_str(), folder.Api("NONE.TMP").c_str(), nullptr, 0, nullptr,
+                              nullptr));
+    EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(folder.Read("PAY.TXT"), "newer");
 }
 
 // Windows also refuses to replace a read-only file; Wine replaces it, so that case is the

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <shlobj.h>
 #include <standin/drives.h>
+#include <standin/file_faults.h>
 #include <standin/shell_folders.h>
 
 #include <gtest/gtest.h>
@@ -320,9 +321,115 @@ TEST(StandinFileReplace, ServesOnlyWhatTheComponentAsks) {
             std::remove(elsewhere.c_str());
         }
     }
-    char name[MAX_PATH];
-    EXPECT_EQ(GetTempFileNameA(std::string(MAX_PATH - 8, 'x').c_str(), "PAY", 0, name), 0u);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BUFFER_OVERFLOW));
+    SetLastError(0);
+    EXPECT_FALSE(ReplaceFileA(folder.Api("MAY.TXT").c_str(), folder.Api("PAY.TXT").c_str(), nullptr,
+                              REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+// The replaced file keeps what protects it on linux: its permissions and its owner, with a backup
+// name and without one.
+TEST(StandinFileReplace, AReplacedFileKeepsItsPermissionsAndOwner) {
+    TempFolder folder;
+    const bool root = ::geteuid() == 0;
+    for (const char* backup : {"BACKUP.TMP", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(backup ? backup : "no backup");
+        folder.Write("PAY.TXT", "old");
+        folder.Write("NEW.TMP", "new");
+        ASSERT_EQ(0, ::chmod(folder.File("PAY.TXT").c_str(), 0600));
+        ASSERT_EQ(0, ::chmod(folder.File("NEW.TMP").c_str(), 0664));
+        if (root) {
+            ASSERT_EQ(0, ::chown(folder.File("PAY.TXT").c_str(), 65534, 65534));
+        }
+        struct stat before;
+        ASSERT_EQ(0, ::stat(folder.File("PAY.TXT").c_str(), &before));
+        EXPECT_TRUE(ReplaceFileA(folder.Api("PAY.TXT").c_str(), folder.Api("NEW.TMP").c_str(),
+                                 backup ? folder.Api(backup).c_str() : nullptr, 0, nullptr, nullptr))
+            << GetLastError();
+        struct stat after;
+        ASSERT_EQ(0, ::stat(folder.File("PAY.TXT").c_str(), &after));
+        EXPECT_EQ(folder.Read("PAY.TXT"), "new");
+        EXPECT_EQ(after.st_mode & 07777, 0600u);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        if (backup) {
+            EXPECT_EQ(folder.Read(backup), "old");
+        }
+        EXPECT_FALSE(std::filesystem::exists(folder.File("NEW.TMP")));
+    }
+}
+
+// The file-failure seam: the chosen call fails with the chosen error and does nothing, every call
+// is recorded with its path, and the three calls that fail part of the way leave what the system
+// leaves.
+TEST(StandinFileFaults, TheChosenCallFailsAloneAndEveryCallIsRecorded) {
+    TempFolder folder;
+    folder.Write("PAY.TXT", "old");
+    const std::string created = folder.Api("NEW.TMP");
+    standin::FailFileCallAt(2, ERROR_DISK_FULL);
+    EXPECT_NE(GetFileAttributesA(folder.Api("PAY.TXT").c_str()), INVALID_FILE_ATTRIBUTES);
+    SetLastError(0);
+    EXPECT_EQ(CreateFileA(created.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, 0, nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+    EXPECT_TRUE(standin::FileCallRefused());
+    EXPECT_EQ(GetFileAttributesA(created.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    standin::StopFileFaults();
+    EXPECT_NE(GetFileAttributesA(created.c_str()), 0u); // not recorded
+    const std::vector<standin::FileCall> calls = standin::FileCallsMade();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].function + " " + calls[0].path, "GetFileAttributesA " + folder.Api("PAY.TXT"));
+    EXPECT_EQ(calls[1].function + " " + calls[1].path, "CreateFileA " + created);
+    EXPECT_EQ(calls[2].function + " " + calls[2].path, "GetFileAttributesA " + created);
+
+    // A refused close closes all the same, and its handle no longer holds the file.
+    const HANDLE handle = CreateFileA(created.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    standin::FailFileCallAt(1, ERROR_GEN_FAILURE);
+    EXPECT_FALSE(CloseHandle(handle));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_GEN_FAILURE));
+    standin::StopFileFaults();
+    EXPECT_EQ(standin::FileCallsMade().front().path, created);
+    EXPECT_FALSE(CloseHandle(handle));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+
+    // A refused write writes nothing.
+    const HANDLE writing = CreateFileA(folder.Api("W.TMP").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(writing, INVALID_HANDLE_VALUE);
+    standin::FailFileCallAt(1, ERROR_DISK_FULL);
+    DWORD written = 99;
+    EXPECT_FALSE(WriteFile(writing, "abc", 3, &written, nullptr));
+    EXPECT_EQ(written, 0u);
+    standin::StopFileFaults();
+    EXPECT_TRUE(CloseHandle(writing));
+    EXPECT_EQ(folder.Read("W.TMP"), "");
+
+    // ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 leaves the replaced file under the backup name, as the
+    // platform documents; any other error leaves both names as they were.
+    struct Case {
+        DWORD error;
+        const char* replaced; // what PAY.TXT then holds, "" for nothing
+        const char* backup;
+    } cases[] = {
+        {ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, "", "old"},
+        {ERROR_UNABLE_TO_MOVE_REPLACEMENT, "old", ""},
+        {ERROR_UNABLE_TO_REMOVE_REPLACED, "old", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        folder.Write("PAY.TXT", "old");
+        folder.Write("NEW.TMP", "new");
+        std::remove(folder.File("BACKUP.TMP").c_str());
+        standin::FailFileCallAt(1, c.error);
+        EXPECT_FALSE(ReplaceFileA(folder.Api("PAY.TXT").c_str(), folder.Api("NEW.TMP").c_str(),
+                                  folder.Api("BACKUP.TMP").c_str(), 0, nullptr, nullptr));
+        EXPECT_EQ(GetLastError(), c.error);
+        standin::StopFileFaults();
+        EXPECT_EQ(folder.Read("PAY.TXT"), c.replaced);
+        EXPECT_EQ(folder.Read("BACKUP.TMP"), c.backup);
+        EXPECT_EQ(folder.Read("NEW.TMP"), "new");
+    }
 }
 
 } // namespace

@@ -340,9 +340,11 @@ void AddExportRows(Matrix& m) {
         },
         Written(),
         [](Host&) {
-            // The directory of 1023 fill characters does not exist: the user is told so.
-            ASSERT_EQ(1u, user::MessageBoxes().size());
-            EXPECT_EQ("Invalid default path", user::MessageBoxes()[0].caption);
+            // The directory of 1023 fill characters is too long to be searched: it is not called
+            // missing, and the chooser starts from it whole.
+            EXPECT_TRUE(user::MessageBoxes().empty()) << user::MessageBoxes()[0].text;
+            ASSERT_EQ(1u, user::SaveDialogs().size());
+            EXPECT_LT(1023u, user::SaveDialogs()[0].initialFile.size());
         });
     m.Add(
         op, "GetPaymentFileSettings", "GivesOverLongTexts", "ITarqBankConfiguration.GetPaymentFileSettings",

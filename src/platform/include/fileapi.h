@@ -1,6 +1,6 @@
 // Stand-in for the SDK's fileapi.h (with the types of minwindef.h and minwinbase.h it needs): the
 // file search, and what the payment export needs to put a new file in place of an old one (the
-// file's attributes, kind and final path, temporary files, deletion).
+// file's attributes, kind and final path, a new file written and flushed to the disk, deletion).
 //
 // Paths are Windows paths and are mapped onto the linux file system as standin/drives.h describes
 // (drive letters to folders named by the stand-in host's setup; backslashes and slashes both
@@ -107,22 +107,40 @@ BOOL WINAPI FindClose(HANDLE hFindFile);
 // or the path cannot be mapped.
 DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName);
 
-// Opens what exists at lpFileName, following symbolic links, with dwCreationDisposition
-// OPEN_EXISTING, in one of the two ways the stand-in serves: dwDesiredAccess GENERIC_READ opens a
-// file for reading (a folder gives ERROR_ACCESS_DENIED); dwDesiredAccess 0 opens the node for its
-// kind and final path only, without reading or writing it, so that a device or pipe is not touched
-// and no peer is waited for (a folder opens only with FILE_FLAG_BACKUP_SEMANTICS, else
-// ERROR_ACCESS_DENIED). Any other access or disposition gives INVALID_HANDLE_VALUE with
-// ERROR_INVALID_PARAMETER; the share mode, security attributes and template do not change the
-// result. Gives a handle for CloseHandle, or INVALID_HANDLE_VALUE with ERROR_FILE_NOT_FOUND (nothing
-// of that name in an existing folder, also a link whose target is missing), ERROR_PATH_NOT_FOUND (a
-// folder of the path is missing, or the path cannot be mapped), ERROR_ACCESS_DENIED (it may not be
-// read) or ERROR_TOO_MANY_OPEN_FILES.
+// Opens a file, in one of the three ways the stand-in serves. dwDesiredAccess GENERIC_READ with
+// OPEN_EXISTING opens a file for reading, following symbolic links (a folder gives
+// ERROR_ACCESS_DENIED). dwDesiredAccess 0 with OPEN_EXISTING opens the node for its kind and final
+// path only, without reading or writing it, so that a device or pipe is not touched and no peer is
+// waited for (a folder opens only with FILE_FLAG_BACKUP_SEMANTICS, else ERROR_ACCESS_DENIED).
+// dwDesiredAccess GENERIC_WRITE with CREATE_NEW makes a new empty file for writing, where nothing,
+// not even a link, has the name (else ERROR_FILE_EXISTS). Any other access or disposition gives
+// INVALID_HANDLE_VALUE with ERROR_INVALID_PARAMETER; the security attributes and template do not
+// change the result. The share mode says what others may do while the handle is open: without
+// FILE_SHARE_DELETE, the file is not moved, replaced or deleted (ERROR_SHARING_VIOLATION). Gives a
+// handle for CloseHandle, or INVALID_HANDLE_VALUE with ERROR_FILE_NOT_FOUND (nothing of that name
+// in an existing folder, also a link whose target is missing), ERROR_PATH_NOT_FOUND (a folder of the
+// path is missing, or the path cannot be mapped), ERROR_ACCESS_DENIED (it may not be read, or the
+// folder not written), ERROR_DISK_FULL or ERROR_TOO_MANY_OPEN_FILES.
 HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                           LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
                           DWORD dwFlagsAndAttributes, HANDLE hTemplateFile);
 
-// Closes a handle that CreateFileA gave; FALSE with ERROR_INVALID_HANDLE for any other.
+typedef struct _OVERLAPPED OVERLAPPED, *LPOVERLAPPED;
+
+// Writes the bytes to a file opened for writing, all of them or fail: FALSE with ERROR_DISK_FULL
+// when the disk is full, ERROR_ACCESS_DENIED for a handle not opened for writing,
+// ERROR_INVALID_HANDLE for one CreateFileA did not give; *lpNumberOfBytesWritten says how many were
+// written. Only without lpOverlapped (else ERROR_INVALID_PARAMETER).
+BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDWORD lpNumberOfBytesWritten,
+                      LPOVERLAPPED lpOverlapped);
+
+// Returns when everything written to the file has reached the disk. FALSE with the system's error
+// when it cannot be (ERROR_DISK_FULL, ERROR_WRITE_FAULT), ERROR_ACCESS_DENIED for a handle not
+// opened for writing.
+BOOL WINAPI FlushFileBuffers(HANDLE hFile);
+
+// Closes a handle that CreateFileA gave; FALSE with ERROR_INVALID_HANDLE for any other, or with the
+// system's error when the close itself failed (the handle is closed all the same).
 BOOL WINAPI CloseHandle(HANDLE hObject);
 
 // FILE_TYPE_DISK for a file or a folder, FILE_TYPE_CHAR for a device, FILE_TYPE_PIPE for a pipe or
@@ -136,17 +154,9 @@ DWORD WINAPI GetFileType(HANDLE hFile);
 // give, ERROR_INVALID_PARAMETER for flags other than FILE_NAME_NORMALIZED | VOLUME_NAME_DOS.
 DWORD WINAPI GetFinalPathNameByHandleA(HANDLE hFile, LPSTR lpszFilePath, DWORD cchFilePath, DWORD dwFlags);
 
-// Makes the name lpPathName, a backslash unless it ends with a separator, the first three
-// characters of lpPrefixString, a number in upper-case hexadecimal and ".TMP" in lpTempFileName
-// (MAX_PATH characters). With uUnique 0 the number is chosen so that no file of that name exists,
-// the file is created empty and the number given; otherwise uUnique itself is used and nothing is
-// created. 0 with the creation's error (ERROR_PATH_NOT_FOUND for a missing folder,
-// ERROR_ACCESS_DENIED when the folder cannot be written, ERROR_DISK_FULL), ERROR_BUFFER_OVERFLOW
-// when the name would not fit MAX_PATH - 1 characters.
-UINT WINAPI GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique, LPSTR lpTempFileName);
-
 // Removes the file. FALSE with ERROR_FILE_NOT_FOUND when it is missing, ERROR_ACCESS_DENIED for a
-// folder or a file nobody may write.
+// folder or a file nobody may write, ERROR_SHARING_VIOLATION while a handle that does not share
+// deletion holds it open.
 BOOL WINAPI DeleteFileA(LPCSTR lpFileName);
 
 EXTERN_C_END
@@ -154,7 +164,6 @@ EXTERN_C_END
 #define GetFileAttributes GetFileAttributesA
 #define CreateFile CreateFileA
 #define GetFinalPathNameByHandle GetFinalPathNameByHandleA
-#define GetTempFileName GetTempFileNameA
 #define DeleteFile DeleteFileA
 #define WIN32_FIND_DATA WIN32_FIND_DATAA
 #define LPWIN32_FIND_DATA LPWIN32_FIND_DATAA

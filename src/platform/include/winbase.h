@@ -54,11 +54,30 @@ void WINAPI GetSystemTime(LPSYSTEMTIME lpSystemTime);
 // file nobody may write, or a node that Windows file systems do not hold (a device, a pipe, a
 // socket), it stays and the move fails: ERROR_ALREADY_EXISTS without the flag, ERROR_ACCESS_DENIED
 // otherwise. A symbolic link of the new name is replaced itself, not the file it names. With
-// MOVEFILE_WRITE_THROUGH the call returns only when the move has reached the disk. The stand-in
+// MOVEFILE_WRITE_THROUGH the call returns only when the move has reached the disk. A file held open
+// by a handle that does not share deletion is not moved (ERROR_SHARING_VIOLATION). The stand-in
 // serves these two flags only (others: ERROR_INVALID_PARAMETER), so a move between file systems
 // fails with ERROR_NOT_SAME_DEVICE. ERROR_FILE_NOT_FOUND when the old name is missing,
 // ERROR_PATH_NOT_FOUND when a folder is missing or a path cannot be mapped.
 BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags);
+
+#define REPLACEFILE_WRITE_THROUGH 0x00000001
+#define REPLACEFILE_IGNORE_MERGE_ERRORS 0x00000002
+#define REPLACEFILE_IGNORE_ACL_ERRORS 0x00000004
+
+// Puts the file lpReplacementFileName in place of the file lpReplacedFileName, which keeps what
+// protects it: the result has the replaced file's permissions and owner. With lpBackupFileName the
+// replaced file is first moved to that name (replacing what had it), else it is replaced in one
+// step. The replacement may not be open at all, the replaced file not by a handle that does not
+// share deletion (ERROR_SHARING_VIOLATION); both must be files on one file system, the replaced one
+// writable (ERROR_ACCESS_DENIED, ERROR_NOT_SAME_DEVICE). When the move to the backup name fails:
+// ERROR_UNABLE_TO_REMOVE_REPLACED, both files keep their names. When the replacement cannot then be
+// moved: ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 with a backup (the replaced file is under the backup
+// name, the replacement under its own), ERROR_UNABLE_TO_MOVE_REPLACEMENT without one (both keep
+// their names). The stand-in serves no flags and no lpExclude or lpReserved
+// (ERROR_INVALID_PARAMETER). Returns once the replacement has reached the disk.
+BOOL WINAPI ReplaceFileA(LPCSTR lpReplacedFileName, LPCSTR lpReplacementFileName, LPCSTR lpBackupFileName,
+                         DWORD dwReplaceFlags, LPVOID lpExclude, LPVOID lpReserved);
 
 // Messages of the system's error codes, as FormatMessageA gives them.
 #define FORMAT_MESSAGE_ALLOCATE_BUFFER 0x00000100

@@ -1,0 +1,52 @@
+// Stand-in only: a file-failure seam, for tests that make each file call of an operation fail in
+// turn with an error of their choosing and check what the operation leaves on the disk.
+//
+// While the seam is watching, every call of the stand-in's file functions (GetFileAttributesA,
+// CreateFileA, GetFileType, GetFinalPathNameByHandleA, WriteFile, FlushFileBuffers,
+// CloseHandle, DeleteFileA, MoveFileExA, ReplaceFileA, and the C run-time's _open_osfhandle and
+// _fdopen, whose stream writes and closes through WriteFile and CloseHandle) is counted and
+// recorded with the path it concerns. The call chosen fails as if the system had given the chosen
+// error, without doing anything, with three exceptions that leave what the system leaves: a refused
+// CloseHandle still closes the handle (a failed close leaves no handle open); a refused WriteFile
+// writes nothing; ReplaceFileA refused with ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 has moved the
+// replaced file to the backup name, as the platform documents for that error.
+//
+// The seam belongs to the thread that starts it: other threads' calls are neither counted nor
+// refused. The same operation run again on the same inputs makes the same calls in the same order.
+#ifndef DORVNET_STANDIN_FILE_FAULTS_H
+#define DORVNET_STANDIN_FILE_FAULTS_H
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace standin {
+
+struct FileCall {
+    std::string function; // "CreateFileA", "WriteFile", ...
+    std::string path;     // the Windows path given, or the path of the handle's file
+};
+
+// Starts watching this thread's file calls, counted from zero with an empty record. The n-th call
+// from now (1 = the next) fails with `error`; n = 0 fails none.
+void FailFileCallAt(std::int64_t n, DWORD error);
+// Stops watching on this thread; the record stays readable.
+void StopFileFaults();
+// The calls made since the last FailFileCallAt on this thread, in order, the refused one included.
+const std::vector<FileCall>& FileCallsMade();
+// Whether the chosen call came and was refused.
+bool FileCallRefused();
+
+} // namespace standin
+
+namespace standin_files {
+
+// For the file functions: counts and records one call of this thread while the seam watches, and
+// gives the error it is to fail with, or ERROR_SUCCESS to go on.
+DWORD FileFault(const char* function, const std::string& path);
+
+} // namespace standin_files
+
+#endif
