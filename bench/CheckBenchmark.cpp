@@ -1,9 +1,9 @@
-// How fast `dorvnet check` reads a payment file, next to the floor of any reader: the file's bytes
-// read into memory and every line end found.
+// How fast `dorvnet check` reads a payment file, and in how much memory, next to the floor of any
+// reader: the file's bytes read into memory and every line end found.
 //
-// The component's case does what `dorvnet check FILE` does before it prints: the file read whole
-// (ReadWholeFile) and checked (CheckPaymentFile, with the modulus check of its bank details against
-// the built-in tables). The file is a sound one of N records in all (the labels, N - 8 payments and
+// The component's case does what `dorvnet check FILE` does: the file checked as it is read in
+// blocks (CheckPaymentFileAt, with the modulus check of its bank details against the built-in
+// tables), so that its heap stays the same whatever the file's size while the floor's grows with it. The file is a sound one of N records in all (the labels, N - 8 payments and
 // the contra), its payees' details taken in turn from the valid ones of the modulus rules' published
 // cases (every method, and every exception but 6), on a memory file system where there is one; each run
 // checks that the report finds no problem and counts every payment.
@@ -98,8 +98,9 @@ void CheckPayments(CaseState& state) {
     TimeCase(
         state, [] {},
         [&] {
-            const std::string text = dorvnet::ReadWholeFile(file.path, UINT64_MAX);
-            return dorvnet::CheckPaymentFile(text, false, modulusCheck);
+            dorvnet::CheckReport report;
+            dorvnet::CheckPaymentFileAt(file.path, report, modulusCheck);
+            return report;
         },
         [&](const dorvnet::CheckReport& report) {
             if (!report.Problems().empty())
@@ -135,7 +136,7 @@ void CheckFloor(CaseState& state) {
 void RegisterCheckCases() {
     RegisterCase("Check", CheckPayments, kRecordCounts);
     RegisterCase("CheckFloor", CheckFloor, kRecordCounts);
-    AddComparison({"dorvnet check of a payment file of N records (read whole and checked) against its floor",
+    AddComparison({"dorvnet check of a payment file of N records (checked as it is read) against its floor",
                    "Check", "CheckFloor", "records", ""});
 }
 

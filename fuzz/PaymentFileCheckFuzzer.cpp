@@ -1,10 +1,13 @@
 // `dorvnet check`'s reader: the input is a payment file. Whatever it holds, the check gives a
 // report and throws nothing; the report keeps to the file: problems in the order of their places,
 // each within the file's records (or one past the last, for what the file lacks), messages in
-// printable ASCII; --strict turns exactly the warnings into errors; the text and JSON reports are
-// made from it.
+// printable ASCII; --strict turns exactly the warnings into errors; read in two blocks split where the
+// input says, it gives what it gives at once; the text and JSON reports are made from it, the JSON
+// one a valid document.
 #include <string>
 #include <string_view>
+
+#include <nlohmann/json.hpp>
 
 #include "FuzzSupport.h"
 #include "PaymentFileCheck.h"
@@ -49,8 +52,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     report.Count(dorvnet::Severity::Error) + report.Count(dorvnet::Severity::Warning),
                 "--strict counts exactly the warnings as errors");
 
+    dorvnet::CheckReport split;
+    {
+        dorvnet::PaymentFileChecker checker(split, {});
+        const size_t at = text.empty() ? 0 : static_cast<unsigned char>(text[0]) * text.size() / 256;
+        checker.Feed(text.substr(0, at));
+        checker.Feed(text.substr(at));
+        checker.Finish();
+    }
+    fuzz::Check(split.Lines() == report.Lines(), "read in two blocks as at once");
+
     const std::string json = dorvnet::CheckReportJson(report, "PAY.TXT");
     fuzz::Check(json.starts_with("{\"file\":\"PAY.TXT\"") && json.ends_with("}\n"), "one JSON document");
+    fuzz::Check(nlohmann::json::accept(json), "a valid JSON document");
     const std::string shown = dorvnet::CheckReportText(report, "PAY.TXT");
     fuzz::Check(shown.starts_with("PAY.TXT"), "the text report names the file");
     return 0;

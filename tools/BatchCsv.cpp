@@ -26,7 +26,9 @@ std::string Place(const std::string& file, int line, int column) {
     return place.str();
 }
 
-bool ValidUtf8(const std::string& text) {
+} // namespace
+
+bool ValidUtf8(std::string_view text) {
     size_t i = 0;
     while (i < text.size()) {
         auto c = static_cast<unsigned char>(text[i]);
@@ -47,8 +49,6 @@ bool ValidUtf8(const std::string& text) {
     }
     return true;
 }
-
-} // namespace
 
 InputError::InputError(const std::string& file, int line, int column, const std::string& problem)
     : std::runtime_error(Place(file, line, column) + ": " + problem) {}

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dorvnet {
@@ -54,6 +55,9 @@ inline constexpr uint64_t kMaxBatchFileBytes = 64ull << 20;
 // waiting, an endless device would fill the memory). Throws InputError naming the file and the
 // system's reason.
 void ExpectReadableFile(const std::string& path, uint64_t maxBytes = UINT64_MAX);
+
+// Whether `text` is valid UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
+bool ValidUtf8(std::string_view text);
 
 // An amount in pounds and pence as a batch file gives it: a decimal number (sign, digits, a point and
 // at most two decimals) with blanks allowed around it, its whole part grouped by commas in threes or

@@ -21,4 +21,29 @@ std::string JsonLine(const JsonDocument& document);
 // JsonLine to `out`.
 void PrintJson(std::FILE* out, const JsonDocument& document);
 
+// One JSON object written to `out` member by member, for a document too long to hold at once: each
+// key and value is written by the library, and one member may be an array whose elements come one
+// at a time. The bytes are those JsonLine gives for the whole document.
+class JsonObjectWriter {
+public:
+    explicit JsonObjectWriter(std::FILE* out) : out_(out) {}
+    JsonObjectWriter(const JsonObjectWriter&) = delete;
+    JsonObjectWriter& operator=(const JsonObjectWriter&) = delete;
+
+    void Member(const std::string& key, const JsonDocument& value);
+    void BeginArray(const std::string& key);
+    void Element(const JsonDocument& value);
+    void EndArray();
+    // Closes the object and ends the line.
+    void End();
+
+private:
+    void Write(const std::string& text);
+    void Key(const std::string& key);
+
+    std::FILE* out_;
+    bool firstMember_ = true;
+    bool firstElement_ = true;
+};
+
 } // namespace dorvnet

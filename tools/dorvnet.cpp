@@ -687,10 +687,19 @@ int Run(int argc, char** argv) {
     }
     if (command == "check") {
         line.Accept({"--modulus-tables"}, {"--json", "--strict"});
-        std::string file = line.Positional("FILE");
-        line.Finish();
-        return RunCheck(file, line.Flag("--json"), line.Flag("--strict"), stdout,
-                        ModulusRecordCheck(LoadModulusTables(line)));
+        std::string file;
+        DataRecordCheck modulusCheck;
+        try {
+            file = line.Positional("FILE");
+            line.Finish();
+            modulusCheck = ModulusRecordCheck(LoadModulusTables(line));
+        } catch (const std::exception& error) {
+            // With --json, standard output holds a document whatever goes wrong.
+            if (line.Flag("--json"))
+                PrintCheckError(stdout, file, error.what());
+            throw;
+        }
+        return RunCheck(file, line.Flag("--json"), line.Flag("--strict"), stdout, modulusCheck);
     }
     if (command == "modulus") {
         line.Accept({"--modulus-tables"}, {"--json"});

@@ -7,9 +7,18 @@
 #include "ModulusRecordCheck.h"
 #include "modulus/ShippedTables.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "BatchCsv.h"
+#include "common/TempFolder.h"
 
 namespace {
 
@@ -140,15 +149,15 @@ TEST(PaymentFileCheck, ReportsEachFaultAtItsRecordAndColumn) {
         {"a data record after EOF1",
          [](auto& r) { r.insert(r.begin() + 10, r[4]); },
          {"11:1: error: a data record where EOF2 belongs",
-          "11:1: error: 1 payment from this record on is balanced by no contra record",
           "13:18: error: the credit total \"0000000273324\" is not the records' 3983.24",
-          "13:38: error: the credit item count \"0000004\" is not the records' 5"}},
+          "13:38: error: the credit item count \"0000004\" is not the records' 5",
+          "14:1: error: the payment at record 11 is balanced by no contra record"}},
         {"the file cut after the contra",
          [](auto& r) { r.resize(9); },
          {"10:1: error: the file ends without EOF1, EOF2, UTL1"}},
         {"a blank record after UTL1",
          [](auto& r) { r.push_back(""); },
-         {"13:1: error: a data record after UTL1, which ends the file",
+         {"13:1: error: a data record after UTL1, where only the HDR1 of a further file belongs",
           "13:1: error: a data record is 0 characters long; it has 100, or 106 with the processing date"}},
         {"no data records",
          [](auto& r) { r.erase(r.begin() + 4, r.begin() + 9); },
@@ -274,7 +283,7 @@ TEST(PaymentFileCheck, ReportsEachFaultAtItsRecordAndColumn) {
           "12:5: error: the debit total \"0000000273324\" is not the records' 2733.25"}},
         {"no contra",
          [](auto& r) { r.erase(r.begin() + 8); },
-         {"5:1: error: 4 payments from this record on are balanced by no contra record",
+         {"9:1: error: 4 payments from record 5 on are balanced by no contra record",
           "11:5: error: the debit total \"0000000273324\" is not the records' 0.00",
           "11:31: error: the debit item count \"0000001\" is not the records' 0"}},
         {"UTL1 counting three payments",
@@ -304,6 +313,205 @@ TEST(PaymentFileCheck, ReportsEachFaultAtItsRecordAndColumn) {
                                          [](auto& p) { return p.find(": error: ") != std::string::npos; });
         EXPECT_EQ(report.Passed(), !errors) << c.what;
     }
+}
+
+// One contra debits one account for the payments it balances, so they must all pay from it, and it
+// goes the other way from them: in a file of credits a contra that credits too debits nothing.
+TEST(PaymentFileCheck, AContraBalancesPaymentsFromItsAccountGoingTheOtherWay) {
+    // The sound file as a file of debits (direct debits, code 17) balanced by a crediting contra.
+    auto asDebits = [](std::vector<std::string>& r) {
+        for (size_t record = 5; record <= 8; ++record)
+            Put(r, record, 16, "17");
+        Put(r, 9, 16, "99");
+        Put(r, 12, 5, "0000000273324000000027332400000040000001");
+    };
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<std::string>&)> change;
+        std::vector<std::string> problems;
+    } cases[] = {
+        {"the sound file", [](auto&) {}, {}},
+        {"a file of debits balanced by a credit", asDebits, {}},
+        {"a credit contra in a file of credits",
+         [](auto& r) {
+             Put(r, 9, 16, "99");
+             Put(r, 12, 5, "0000000000000000000054664800000000000005");
+         },
+         {"9:16: error: the contra's transaction code \"99\" is a credit, as the payments it balances are: it "
+          "debits no account"}},
+        {"a debit contra in a file of debits",
+         [&](auto& r) {
+             asDebits(r);
+             Put(r, 9, 16, "17");
+             Put(r, 12, 5, "0000000546648000000000000000000050000000");
+         },
+         {"9:16: error: the contra's transaction code \"17\" is a debit, as the payments it balances are: it "
+          "credits no account"}},
+        {"the second payment from another sort code",
+         [](auto& r) { Put(r, 6, 18, "401235"); },
+         {"6:18: error: the originating account 401235 12345678 is not 401234 12345678 of the payment at record 5, "
+          "and one contra record balances both"}},
+        {"the last payment from another account number",
+         [](auto& r) { Put(r, 8, 24, "12345679"); },
+         {"8:18: error: the originating account 401234 12345679 is not 401234 12345678 of the payment at record 5, "
+          "and one contra record balances both"}},
+        {"a contra debiting another account than its payments pay from",
+         [](auto& r) { Put(r, 9, 1, "40123512345678"), Put(r, 9, 18, "40123512345678"); },
+         {"9:1: error: the contra's account 401235 12345678 is not 401234 12345678, which the payment at record 5 "
+          "pays from"}},
+        {"each contra against its own payments",
+         [](auto& r) {
+             for (size_t record = 7; record <= 8; ++record)
+                 Put(r, record, 18, "20000011111111");
+             r.insert(r.begin() + 6,
+                      "4012341234567801740123412345678    00000223050MAY SALARIES      CONTRA            ACME LTD "
+                      "          21096");
+             Put(r, 10, 1, "20000011111111"), Put(r, 10, 18, "20000011111111"), Put(r, 10, 36, "00000050274");
+             Put(r, 13, 5, "0000000273324000000027332400000020000004");
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> records = kSoundRecords;
+        c.change(records);
+        EXPECT_EQ(Lines(CheckPaymentFile(Joined(records))), c.problems);
+    }
+}
+
+// The creation date is read in the years 2000 to 2099, and the dates after it in the first year of
+// their digits at or after it, so that a file created late in 2099 expires in 2100. A Saturday or
+// Sunday is a weekend, also where the calendar counts the day as a holiday.
+TEST(PaymentFileCheck, ReadsDatesAfterTheCreationDateIntoTheNextCentury) {
+    struct Case {
+        const char* what;
+        const char* creation;
+        const char* expiration;
+        const char* processing;
+        std::vector<std::string> problems;
+        const char* processingDate; // the summary's
+    } cases[] = {
+        {"the example's dates", "21091", "21097", "21096", {}, "2021-04-06"},
+        {"a file of the last days of 2099 expiring in 2100", "99355", "00004", "99365", {}, "2099-12-31"},
+        {"processed on the first banking day of 2100", "99364", "00005", "00004", {}, "2100-01-04"},
+        {"expiring in the same year's past: before the creation date",
+         "21091",
+         "20097",
+         "21096",
+         {"2:49: error: the expiration date 2020-04-06 is not after the creation date 2021-04-01",
+          "10:49: error: the expiration date 2020-04-06 is not after the creation date 2021-04-01"},
+         "2021-04-06"},
+        {"processed on a Saturday that the calendar's January rules make a holiday",
+         "21364",
+         "22005",
+         "22001",
+         {"4:6: error: the processing date 2022-01-01 is not a banking day (a weekend)"},
+         "2022-01-01"},
+        {"processed on the Monday those rules make a holiday",
+         "21364",
+         "22005",
+         "22003",
+         {"4:6: error: the processing date 2022-01-03 is not a banking day (a bank holiday)"},
+         "2022-01-03"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> records = kSoundRecords;
+        for (size_t record : {2, 10}) {
+            Put(records, record, 43, c.creation);
+            Put(records, record, 49, c.expiration);
+        }
+        SetProcessingDate(records, c.processing);
+        const CheckReport report = CheckPaymentFile(Joined(records));
+        EXPECT_EQ(Lines(report), c.problems);
+        EXPECT_EQ(report.summary.processingDate, c.processingDate);
+    }
+}
+
+// A volume may hold several files, each from HDR1 to UTL1: each is checked as a file of its own
+// (its own header labels, dates, totals and contras), under the one VOL1.
+TEST(PaymentFileCheck, AVolumeOfSeveralFilesIsCheckedFileByFile) {
+    const std::vector<std::string> secondFile(kSoundRecords.begin() + 1, kSoundRecords.end());
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<std::string>&)> change; // of the volume of two files
+        std::vector<std::string> problems;
+        size_t files;
+        size_t payments;
+    } cases[] = {
+        {"two sound files", [](auto&) {}, {}, 2, 8},
+        {"the second file processed a day later",
+         [](auto& r) {
+             Put(r, 15, 6, "21097");
+             for (size_t record = 16; record <= 20; ++record)
+                 Put(r, record, 102, "21097");
+         },
+         {}, 2, 8},
+        {"the second file's UTL1 counting the first file's payments too",
+         [](auto& r) { Put(r, 23, 38, "0000008"); },
+         {"23:38: error: the credit item count \"0000008\" is not the records' 4"}, 2, 8},
+        {"the second file's EOF1 with another expiration date than its HDR1",
+         [](auto& r) { Put(r, 21, 49, "21098"); },
+         {"21:53: error: EOF1 differs from HDR1 from column 53: \"8\" where HDR1 has \"7\""}, 2, 8},
+        {"the second file with another serial than the volume's",
+         [](auto& r) { Put(r, 13, 22, "000002"), Put(r, 21, 22, "000002"); },
+         {"13:22: error: the serial number \"000002\" is not VOL1's \"000001\"",
+          "21:22: error: the serial number \"000002\" is not VOL1's \"000001\""},
+         2, 8},
+        {"a second VOL1 after the first file",
+         [](auto& r) { r.insert(r.begin() + 12, kSoundRecords[0]); },
+         {"13:1: error: VOL1 after UTL1, where only the HDR1 of a further file belongs"}, 2, 8},
+        {"the second file cut after its contra",
+         [](auto& r) { r.resize(20); },
+         {"21:1: error: the file ends without EOF1, EOF2, UTL1"}, 2, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> records = kSoundRecords;
+        records.insert(records.end(), secondFile.begin(), secondFile.end());
+        c.change(records);
+        const CheckReport report = CheckPaymentFile(Joined(records));
+        EXPECT_EQ(Lines(report), c.problems);
+        EXPECT_EQ(report.summary.files, c.files);
+        EXPECT_EQ(report.summary.payments, c.payments);
+    }
+}
+
+// The file is checked as it is read: fed in blocks of any size, record ends falling anywhere in
+// them, it gives what it gives at once; of a record far longer than any payment record only the
+// start is held, and its length is still told.
+TEST(PaymentFileCheck, ReadInBlocksOfAnySizeItGivesWhatItGivesAtOnce) {
+    std::vector<std::string> faulty = kSoundRecords;
+    Put(faulty, 5, 84, "smith");
+    Put(faulty, 6, 18, "401235");
+    Put(faulty, 12, 38, "0000003");
+    std::string longRecord = kSoundRecords[4];
+    longRecord += std::string(200000, 'A') + "#";
+    std::vector<std::string> withLongRecord = kSoundRecords;
+    withLongRecord.insert(withLongRecord.begin() + 5, longRecord);
+    const std::string files[] = {Joined(kSoundRecords), Joined(faulty), Joined(faulty).substr(0, 700),
+                                 Joined(withLongRecord), std::string("\r\n\n\r")};
+    for (const std::string& text : files) {
+        const CheckReport whole = CheckPaymentFile(text);
+        for (size_t block : {size_t(1), size_t(2), size_t(7), size_t(81), size_t(108), size_t(4096)}) {
+            SCOPED_TRACE(block);
+            CheckReport report;
+            dorvnet::PaymentFileChecker checker(report, {});
+            for (size_t at = 0; at < text.size(); at += block)
+                checker.Feed(std::string_view(text).substr(at, block));
+            checker.Finish();
+            EXPECT_EQ(Lines(report), Lines(whole));
+            EXPECT_EQ(report.summary.payments, whole.summary.payments);
+            EXPECT_EQ(report.summary.totalPence, whole.summary.totalPence);
+            EXPECT_EQ(report.summary.contras.size(), whole.summary.contras.size());
+        }
+    }
+    // The record's length is told; the character far past its held start is not.
+    const std::vector<std::string> longLines = Lines(CheckPaymentFile(Joined(withLongRecord)));
+    ASSERT_FALSE(longLines.empty());
+    EXPECT_EQ(longLines[0], "6:107: error: a data record is 200107 characters long; it has 100, or 106 with the "
+                            "processing date");
+    EXPECT_EQ(longLines[1].substr(0, 5), "10:36");
 }
 
 TEST(PaymentFileCheck, ReportsLineEndsAndAnEmptyFile) {
@@ -390,7 +598,9 @@ TEST(PaymentFileCheck, ModulusCheckOfThePayeesAndTheOriginator) {
          9,
          "10799988837493",
          false,
-         {"9:7: warning: the originator's account number 88837493 cannot exist at sort code 107999 (the "
+         {"9:1: error: the contra's account 107999 88837493 is not 107999 88837491, which the payment at "
+          "record 5 pays from",
+          "9:7: warning: the originator's account number 88837493 cannot exist at sort code 107999 (the "
           "modulus check MOD11 fails)"}},
         {"under --strict an error",
          5,
@@ -435,7 +645,7 @@ TEST(PaymentFileCheck, PrintsTheReportAsTextAndAsJson) {
         "{\"record\":12,\"column\":38,\"severity\":\"error\",\"message\":\"the credit item count "
         "\\\"0000003\\\" is not the records' 4\"}],"
         "\"summary\":{\"processing_date\":\"2021-04-06\",\"service_user_number\":\"123456\","
-        "\"serial\":\"000001\",\"payments\":4,\"total_pence\":273324,\"contras\":[{\"record\":9,"
+        "\"serial\":\"000001\",\"files\":1,\"payments\":4,\"total_pence\":273324,\"contras\":[{\"record\":9,"
         "\"transaction_code\":\"17\",\"sort_code\":\"401234\",\"account_number\":\"12345678\","
         "\"account_name\":\"ACME LTD\",\"amount_pence\":273324}]},"
         "\"errors\":1,\"warnings\":1,\"strict\":false,\"passed\":false}\n");
@@ -444,8 +654,105 @@ TEST(PaymentFileCheck, PrintsTheReportAsTextAndAsJson) {
         dorvnet::CheckReportJson(empty, "E.TXT"),
         "{\"file\":\"E.TXT\",\"problems\":[{\"record\":1,\"column\":1,\"severity\":\"error\",\"message\":"
         "\"the file is empty\"}],\"summary\":{\"processing_date\":null,\"service_user_number\":\"\","
-        "\"serial\":\"\",\"payments\":0,\"total_pence\":0,\"contras\":[]},\"errors\":1,\"warnings\":0,"
+        "\"serial\":\"\",\"files\":0,\"payments\":0,\"total_pence\":0,\"contras\":[]},\"errors\":1,\"warnings\":0,"
         "\"strict\":false,\"passed\":false}\n");
+}
+
+// What `dorvnet check` prints: problems as they are found, then the summary; the same text and
+// JSON as the report's own, one JSON document of UTF-8 for every file, and for a file that cannot be
+// read an error document naming it (InputError thrown for the exit status).
+TEST(PaymentFileCheck, RunCheckPrintsOneDocumentForEveryFile) {
+    TempFolder folder;
+    std::vector<std::string> faulty = kSoundRecords;
+    Put(faulty, 5, 84, "smith");
+    Put(faulty, 12, 38, "0000003");
+    folder.Write("SOUND.TXT", Joined(kSoundRecords));
+    folder.Write("FAULTY.TXT", Joined(faulty));
+    // A name in the ANSI code page (Windows-1252), as a Windows command line gives it.
+    folder.Write("CAF\xC9.TXT", Joined(kSoundRecords));
+    std::filesystem::create_directory(folder.File("FOLDER.TXT"));
+
+    auto run = [](const std::string& path, bool json, bool strict, int& status, std::string& thrown) {
+        std::FILE* out = std::tmpfile();
+        thrown.clear();
+        status = -1;
+        try {
+            status = dorvnet::RunCheck(path, json, strict, out);
+        } catch (const dorvnet::InputError& error) {
+            thrown = error.what();
+        }
+        std::string printed;
+        std::rewind(out);
+        char block[4096];
+        for (size_t got; (got = std::fread(block, 1, sizeof block, out)) > 0;)
+            printed.append(block, got);
+        std::fclose(out);
+        return printed;
+    };
+    struct Case {
+        const char* name;
+        const char* jsonName; // as the document gives it
+        int status;           // -1: not read
+        const char* thrown;   // the InputError's text after the path
+    } cases[] = {
+        {"SOUND.TXT", "SOUND.TXT", 0, ""},
+        {"FAULTY.TXT", "FAULTY.TXT", 1, ""},
+        {"CAF\xC9.TXT", "CAF\xC3\x89.TXT", 0, ""},
+        {"MISSING.TXT", "MISSING.TXT", -1, ": cannot be opened: No such file or directory"},
+        {"FOLDER.TXT", "FOLDER.TXT", -1, ": is a folder, not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.File(c.name).string();
+        int status = 0;
+        std::string thrown;
+        const std::string text = run(path, false, false, status, thrown);
+        EXPECT_EQ(status, c.status);
+        const std::string json = run(path, true, false, status, thrown);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(thrown, c.status == -1 ? path + c.thrown : std::string());
+        // One document, of valid UTF-8, on one line.
+        ASSERT_FALSE(json.empty());
+        EXPECT_EQ(json.find('\n'), json.size() - 1);
+        nlohmann::json document;
+        ASSERT_NO_THROW(document = nlohmann::json::parse(json)) << json;
+        const std::string jsonPath = folder.File(c.jsonName).string();
+        EXPECT_EQ(document["file"].get<std::string>(), jsonPath);
+        if (c.status == -1) {
+            EXPECT_EQ(document.size(), 2u) << json;
+            EXPECT_EQ(document["error"].get<std::string>(), jsonPath + c.thrown);
+            EXPECT_EQ(text, "");
+            continue;
+        }
+        // The same as the report's own text and document, printed as the file was read.
+        const CheckReport report = CheckPaymentFile(folder.Read(c.name));
+        EXPECT_EQ(text, dorvnet::CheckReportText(report, path));
+        EXPECT_EQ(json, dorvnet::CheckReportJson(report, path));
+        EXPECT_EQ(document["passed"].get<bool>(), c.status == 0);
+    }
+    // --strict in the document too.
+    int status = 0;
+    std::string thrown;
+    const nlohmann::json strict = nlohmann::json::parse(run(folder.File("FAULTY.TXT").string(), true, true, status, thrown));
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(strict["errors"].get<int>(), 2);
+    EXPECT_EQ(strict["warnings"].get<int>(), 0);
+    EXPECT_TRUE(strict["strict"].get<bool>());
+}
+
+TEST(PaymentFileCheck, TextAsUtf8KeepsUtf8AndConvertsTheCodePage) {
+    const struct {
+        std::string text, utf8;
+    } cases[] = {
+        {"PAY.TXT", "PAY.TXT"},
+        {"CAF\xC3\x89", "CAF\xC3\x89"},         // UTF-8 already
+        {"CAF\xC9", "CAF\xC3\x89"},             // Windows-1252 E with acute
+        {"\x80 5", "\xE2\x82\xAC 5"},           // the euro sign of Windows-1252
+        {"\xC3\x28", "\xC3\x83("},              // not UTF-8: each byte from the code page
+        {std::string("A\0B", 3), std::string("A\0B", 3)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(dorvnet::TextAsUtf8(c.text), c.utf8);
 }
 
 } // namespace

@@ -58,6 +58,32 @@ sed '5s/J SMITH/J Smith/' "$work/PAY.TXT" >"$work/SMALL.TXT"
 "$dorvnet" check "$work/PAY.TXT" --json >"$work/check.json" 2>&1 || fail "check --json exited with $?"
 [ "$(wc -l <"$work/check.json")" = 1 ] && grep -q '^{"file":.*"total_pence":273324,.*"passed":true}$' "$work/check.json" ||
     fail "check --json: $(cat "$work/check.json")"
+# With --json standard output holds one valid JSON document of UTF-8 whatever happens: a file that
+# cannot be read (exit 64), a name that is not UTF-8 (read as the code page's), tables that cannot
+# be used, no file named.
+json_document() { # FILE EXPECTED-STATUS EXPECTED-PYTHON-CHECK ARGUMENTS...
+    local out=$1 status=$2 test=$3
+    shift 3
+    "$dorvnet" check --json "$@" >"$out" 2>"$work/err"
+    local rc=$?
+    [ $rc -eq "$status" ] || fail "check --json $* exited with $rc, not $status"
+    python3 -c 'import json, sys
+raw = open(sys.argv[1], "rb").read()
+document = json.loads(raw.decode("utf-8"))
+assert raw.count(b"\n") == 1 and raw.endswith(b"\n"), raw
+assert eval(sys.argv[2]), document' "$out" "$test" || fail "check --json $*: $(cat "$out")"
+}
+json_document "$work/missing.json" 64 'sorted(document) == ["error", "file"]' "$work/MISSING.TXT"
+python3 - "$work/missing.json" "$work/MISSING.TXT" <<'PY' || fail "the error document of a missing file: $(cat "$work/missing.json")"
+import json, sys
+document = json.load(open(sys.argv[1], encoding="utf-8"))
+assert document == {"file": sys.argv[2], "error": sys.argv[2] + ": cannot be opened: No such file or directory"}, document
+PY
+json_document "$work/folder.json" 64 '"is a folder" in document["error"]' "$work"
+cp "$work/PAY.TXT" "$work/CAF"$'\xc9'".TXT"
+json_document "$work/latin.json" 0 'document["file"].endswith("/CAF\u00c9.TXT") and document["passed"]' "$work/CAF"$'\xc9'".TXT"
+json_document "$work/tables.json" 64 '"manifest.txt: cannot be opened" in document["error"]' "$work/PAY.TXT" --modulus-tables "$work"
+json_document "$work/nofile.json" 64 'document == {"file": None, "error": "FILE is missing"}'
 
 # -o names the file to write: an existing one is replaced (the chooser's question answered Yes),
 # unless --no-replace answers No, which leaves it and cancels (status 3).
