@@ -28,4 +28,13 @@ inline void ExpectCheckFinds(const std::string& contents, const std::vector<std:
     EXPECT_EQ(CheckProblems(contents), problems) << contents;
 }
 
+// `dorvnet check --strict` passes the file's bytes: no error and no warning.
+inline void ExpectPassesStrictCheck(const std::string& contents, const std::string& name,
+                                    commontest::Caller caller = {}) {
+    SCOPED_TRACE(testing::Message() << "payment file " << name << " checked at " << caller.file_name() << ":"
+                                    << caller.line());
+    const dorvnet::CheckReport report = dorvnet::CheckPaymentFile(contents, true);
+    EXPECT_TRUE(report.Passed()) << testing::PrintToString(report.Lines());
+}
+
 } // namespace paymenttest

@@ -242,7 +242,22 @@ protected:
         user::ChooseSavePath(path);
     }
 
-    HRESULT Export(IBankAccount* account) { return service_->ExportPayments(batch_, account); }
+    // Runs the export; every payment file that stands in the test's folder afterwards passes
+    // `dorvnet check --strict`.
+    HRESULT Export(IBankAccount* account) {
+        const HRESULT hr = service_->ExportPayments(batch_, account);
+        std::error_code error;
+        for (auto entry = fs::recursive_directory_iterator(folder_, fs::directory_options::skip_permission_denied, error);
+             !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
+            if (entry->is_symlink() || !entry->is_regular_file())
+                continue;
+            std::ifstream in(entry->path(), std::ios::binary);
+            std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (contents.starts_with("VOL1"))
+                paymenttest::ExpectPassesStrictCheck(contents, entry->path().string());
+        }
+        return hr;
+    }
     HRESULT Export() { return Export(account_); }
 
     LONG Status() {
