@@ -953,8 +953,4 @@ std::string TextAsUtf8(std::string_view text) {
     return utf8;
 }
 
-std::string JsonString(std::string_view text) {
-    return JsonDocument(TextAsUtf8(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
 } // namespace dorvnet

@@ -153,7 +153,4 @@ void PrintCheckError(std::FILE* out, const std::string& file, const std::string&
 // UTF-8 already stays as it is; other text is taken to be in the ANSI code page and converted.
 std::string TextAsUtf8(std::string_view text);
 
-// A JSON string of text (written by the JSON library; text that is not UTF-8 converted as TextAsUtf8).
-std::string JsonString(std::string_view text);
-
 } // namespace dorvnet

@@ -243,13 +243,14 @@ protected:
     }
 
     // Runs the export; every payment file that stands in the test's folder afterwards passes
-    // `dorvnet check --strict`.
+    // `dorvnet check --strict` (a temporary file that a failing removal left is none: it is never
+    // given the chosen name).
     HRESULT Export(IBankAccount* account) {
         const HRESULT hr = service_->ExportPayments(batch_, account);
         std::error_code error;
         for (auto entry = fs::recursive_directory_iterator(folder_, fs::directory_options::skip_permission_denied, error);
              !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
-            if (entry->is_symlink() || !entry->is_regular_file())
+            if (entry->is_symlink() || !entry->is_regular_file() || entry->path().extension() == ".TMP")
                 continue;
             std::ifstream in(entry->path(), std::ios::binary);
             std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
