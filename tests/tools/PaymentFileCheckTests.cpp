@@ -663,13 +663,22 @@ TEST(PaymentFileCheck, PrintsTheReportAsTextAndAsJson) {
 // read an error document naming it (InputError thrown for the exit status).
 TEST(PaymentFileCheck, RunCheckPrintsOneDocumentForEveryFile) {
     TempFolder folder;
+    // Names as a command line gives them, bytes in the ANSI code page on Windows: the folder is
+    // ASCII, and the files are named through the C library as dorvnet opens them.
+    auto pathOf = [&](const std::string& name) { return folder.Path().string() + "/" + name; };
+    auto write = [&](const std::string& name, const std::string& contents) {
+        std::FILE* file = std::fopen(pathOf(name).c_str(), "wb");
+        ASSERT_NE(file, nullptr) << name;
+        std::fwrite(contents.data(), 1, contents.size(), file);
+        std::fclose(file);
+    };
     std::vector<std::string> faulty = kSoundRecords;
     Put(faulty, 5, 84, "smith");
     Put(faulty, 12, 38, "0000003");
-    folder.Write("SOUND.TXT", Joined(kSoundRecords));
-    folder.Write("FAULTY.TXT", Joined(faulty));
+    write("SOUND.TXT", Joined(kSoundRecords));
+    write("FAULTY.TXT", Joined(faulty));
     // A name in the ANSI code page (Windows-1252), as a Windows command line gives it.
-    folder.Write("CAF\xC9.TXT", Joined(kSoundRecords));
+    write("CAF\xC9.TXT", Joined(kSoundRecords));
     std::filesystem::create_directory(folder.File("FOLDER.TXT"));
 
     auto run = [](const std::string& path, bool json, bool strict, int& status, std::string& thrown) {
@@ -703,7 +712,7 @@ TEST(PaymentFileCheck, RunCheckPrintsOneDocumentForEveryFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = folder.File(c.name).string();
+        const std::string path = pathOf(c.name);
         int status = 0;
         std::string thrown;
         const std::string text = run(path, false, false, status, thrown);
@@ -716,7 +725,7 @@ TEST(PaymentFileCheck, RunCheckPrintsOneDocumentForEveryFile) {
         EXPECT_EQ(json.find('\n'), json.size() - 1);
         nlohmann::json document;
         ASSERT_NO_THROW(document = nlohmann::json::parse(json)) << json;
-        const std::string jsonPath = folder.File(c.jsonName).string();
+        const std::string jsonPath = pathOf(c.jsonName);
         EXPECT_EQ(document["file"].get<std::string>(), jsonPath);
         if (c.status == -1) {
             EXPECT_EQ(document.size(), 2u) << json;
@@ -725,7 +734,7 @@ TEST(PaymentFileCheck, RunCheckPrintsOneDocumentForEveryFile) {
             continue;
         }
         // The same as the report's own text and document, printed as the file was read.
-        const CheckReport report = CheckPaymentFile(folder.Read(c.name));
+        const CheckReport report = CheckPaymentFile(dorvnet::ReadWholeFile(path, UINT64_MAX));
         EXPECT_EQ(text, dorvnet::CheckReportText(report, path));
         EXPECT_EQ(json, dorvnet::CheckReportJson(report, path));
         EXPECT_EQ(document["passed"].get<bool>(), c.status == 0);
@@ -733,7 +742,7 @@ TEST(PaymentFileCheck, RunCheckPrintsOneDocumentForEveryFile) {
     // --strict in the document too.
     int status = 0;
     std::string thrown;
-    const nlohmann::json strict = nlohmann::json::parse(run(folder.File("FAULTY.TXT").string(), true, true, status, thrown));
+    const nlohmann::json strict = nlohmann::json::parse(run(pathOf("FAULTY.TXT"), true, true, status, thrown));
     EXPECT_EQ(status, 1);
     EXPECT_EQ(strict["errors"].get<int>(), 2);
     EXPECT_EQ(strict["warnings"].get<int>(), 0);
