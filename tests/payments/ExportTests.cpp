@@ -269,6 +269,18 @@ protected:
 
     void ExpectBatchSizeLimit(const std::vector<BatchSizeCase>& cases);
 
+    // Starts a case of a table that runs in one test: no user actions queued, no calls logged, an
+    // empty batch without planned failures. Gives the number of Item calls the batch counted before
+    // the case: it counts from the test's first case on, and a case's planned failure counts from it.
+    int StartCase() {
+        user::Reset();
+        itemCallsBefore_ += static_cast<int>(log_->Matching("Batch.Item(").size());
+        log_->Clear();
+        batch_->Clear();
+        batch_->State().ClearFailures();
+        return itemCallsBefore_;
+    }
+
     std::string Setting(const char* key) {
         char value[300] = {};
         return ReadSetting(CString(key), value, sizeof value) ? std::string(value) : std::string("<none>");
@@ -311,6 +323,7 @@ protected:
     hoststub::BankAccountStub* account_ = nullptr;
     IBankPaymentService* service_ = nullptr;
     LONG liveBefore_ = 0;
+    int itemCallsBefore_ = 0;
 };
 
 TEST_F(ExportTest, FirstExportForAnAccountWritesTheFileAndAdvancesTheSerialNumber) {
@@ -685,14 +698,9 @@ TEST_F(ExportTest, NoPaymentSaysProcessedWhenNoFileWasWritten) {
          },
          0, 1, {21, 20, kBefore}, false},
     };
-    int itemCalls = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        user::Reset();
-        itemCalls += static_cast<int>(log_->Matching("Batch.Item(").size());
-        log_->Clear();
-        batch_->Clear();
-        batch_->State().ClearFailures();
+        const int itemCalls = StartCase();
         std::vector<hoststub::PaymentItemStub*> payments = AddPayments(3);
         for (hoststub::PaymentItemStub* payment : payments)
             payment->Values().status = kBefore;
@@ -856,15 +864,9 @@ TEST_F(ExportTest, WhatStandsAtTheChosenPathStaysUnlessACompleteFileReplacesIt) 
         {"an old file in a read-only folder", onMount("size=64k", true), Batch::Accepted, Outcome::Unchanged, 2,
          denied},
     };
-    int itemCallsBefore = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        user::Reset();
-        // The batch counts its calls from the first case on.
-        itemCallsBefore += static_cast<int>(log_->Matching("Batch.Item(").size());
-        log_->Clear();
-        batch_->Clear();
-        batch_->State().ClearFailures();
+        const int itemCallsBefore = StartCase();
         std::vector<std::unique_ptr<SmallMount>> mounts;
         const fs::path out = folder_ / "cases";
         std::error_code ignored;
