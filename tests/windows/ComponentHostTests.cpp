@@ -557,10 +557,10 @@ TEST_F(HostedJob, ARefusedAnswerIsShownAndTheBatchGivenUp) {
     EXPECT_FALSE(std::filesystem::exists(folder_.File("REFUSED.TXT")));
 }
 
-// The payment file on the real file system: written beside the chosen file and moved over it only
-// when complete and accepted, so that what stood there stays otherwise; a file that cannot be
-// written is told with its path and the system's reason (Wine's texts are its own, so only the
-// frame is compared).
+// The payment file on the real file system: written beside the chosen file and put in its place
+// only when complete and accepted, so that what stood there stays otherwise; a file that cannot be
+// written is told with its whole path and the system's reason (Wine's texts are its own, so only
+// the frame is compared), or the component's own where it refuses the path itself.
 TEST_F(HostedJob, WhatStandsAtTheChosenPathStaysUnlessACompleteFileReplacesIt) {
     const std::string old = "an older payment file, which must survive\r\n";
     const char* const frame = " could not be written: ";
@@ -572,7 +572,19 @@ TEST_F(HostedJob, WhatStandsAtTheChosenPathStaysUnlessACompleteFileReplacesIt) {
         bool rejected;
         LONG status;
         bool told;
-    } cases[] = {
+        const char* reason = nullptr; // the component's own reason, where it gives one
+    };
+    // The platform's paths end at 259 characters: a path just within it is written (its temporary
+    // files fit beside it), one just longer is refused whole, with the reason. (Wine 8's dialog itself
+    // crashes on a typed path of 300 characters, whatever the buffer it is given: the linux tests
+    // take such paths.)
+    const std::string deep = std::string(247 - folder_.Api().size() - 1, 'F');
+    std::filesystem::create_directory(folder_.File(deep));
+    const std::string longest = folder_.Api(deep + "\\PAYMENT.TXT");
+    const char* const tooLong = "the path is longer than 259 characters";
+    const Case cases[] = {
+        {"a path of 259 characters", longest, false, false, false, 0, false},
+        {"a path of 260 characters", folder_.Api(deep + "\\PAYMENTS.TXT"), false, false, false, 2, true, tooLong},
         {"a read-only file", folder_.Api("LOCKED.TXT"), true, true, false, 2, true},
         {"a folder that does not exist", folder_.Api("NONE\\PAY.TXT"), false, false, false, 2, true},
         {"a drive that does not exist", "Q:\\NOWHERE\\PAY.TXT", false, false, false, 2, true},
@@ -581,9 +593,12 @@ TEST_F(HostedJob, WhatStandsAtTheChosenPathStaysUnlessACompleteFileReplacesIt) {
     };
     hoststub::PaymentItemValues& first = AddPayment(10.00, "J SMITH");
     hoststub::PaymentItemValues& second = AddPayment(20.00, "B JONES");
+    ASSERT_EQ(259u, longest.size());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string name = c.path.substr(c.path.find_last_of('\\') + 1);
+        // The file's path within the test's folder.
+        const std::string name = c.path.rfind(folder_.Api() + "\\", 0) == 0 ? c.path.substr(folder_.Api().size() + 1)
+                                                                             : c.path.substr(c.path.find_last_of('\\') + 1);
         if (c.oldFile) {
             folder_.Write(name, old);
             if (c.readOnly) {
@@ -630,6 +645,9 @@ TEST_F(HostedJob, WhatStandsAtTheChosenPathStaysUnlessACompleteFileReplacesIt) {
         // The system's reason follows, on the same line.
         EXPECT_GT(told[0].text.size(), start.size() + 3) << told[0].text;
         EXPECT_EQ(std::string::npos, told[0].text.find_first_of("\r\n")) << told[0].text;
+        if (c.reason) {
+            EXPECT_EQ(start + c.reason, told[0].text);
+        }
         if (c.readOnly) {
             SetFileAttributesA(c.path.c_str(), FILE_ATTRIBUTE_NORMAL);
         }
