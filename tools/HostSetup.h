@@ -13,7 +13,9 @@
 namespace dorvnet {
 
 // The answers to the export's windows: the batch identification dialog's fields (absent: accept
-// what the dialog proposes), its date, and the file chooser's path.
+// what the dialog proposes), its date, and the file chooser's path. A dialog shown again with the
+// next free serial number (another export took the one offered) is confirmed as it is, unless a
+// serial number was given: the user who chose one does not take another unasked, and cancels.
 struct ExportAnswers {
     std::optional<std::string> serial;
     std::optional<std::string> serviceUserNumber;
@@ -29,6 +31,8 @@ struct ExportAnswers {
     bool replaceExisting = true;
     // On Windows, how many milliseconds the user waits between looks at the windows.
     unsigned lookIntervalMs = 50;
+    // How many milliseconds the user looks at the batch dialog before confirming it.
+    unsigned confirmAfterMs = 0;
 };
 
 // `path` made absolute against the working folder, as the platform resolves it.

@@ -1,7 +1,9 @@
 // The command-line host over the linux stand-in: the scripted user answers the windows.
 #include "HostSetup.h"
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include <standin/clock.h>
 #include <standin/registry.h>
@@ -75,8 +77,15 @@ void PrepareExportAnswers(const ExportAnswers& answers) {
                        static_cast<WORD>(static_cast<unsigned>(day.month())),
                        static_cast<WORD>(static_cast<unsigned>(day.day())));
     }
-    if (!answers.cancelDialog)
+    if (answers.confirmAfterMs > 0) {
+        const unsigned wait = answers.confirmAfterMs;
+        user::Meanwhile([wait] { std::this_thread::sleep_for(std::chrono::milliseconds(wait)); });
+    }
+    if (!answers.cancelDialog) {
         user::PressOK();
+        if (!answers.serial)
+            user::PressOKInAnotherDialog();
+    }
     // A refused answer leaves the dialog open after its message: the user then gives up, confirming
     // that the changes are to be ignored. After an accepted OK these two find no dialog and are
     // passed over.

@@ -40,6 +40,10 @@ struct User {
     // a dialog found in front again is still open after a refusal.
     int batchDialogVisits = 0;
     int saveDialogVisits = 0;
+    // The batch dialog answered last: another one in front is the dialog shown again with the next
+    // free serial number. And when the user first saw it.
+    HWND batchDialog = nullptr;
+    DWORD batchDialogSeenAt = 0;
     UINT_PTR timer = 0;
     bool inTick = false;
 };
@@ -127,6 +131,21 @@ void PickDate(HWND dialog, std::chrono::year_month_day day) {
 
 void AnswerBatchDialog(User& user, HWND dialog) {
     const ExportAnswers& answers = user.answers;
+    if (dialog != user.batchDialog) {
+        const bool shownAgain = user.batchDialog != nullptr;
+        user.batchDialog = dialog;
+        user.batchDialogSeenAt = GetTickCount();
+        if (shownAgain) {
+            // Shown again with the next free serial number: confirmed as it is, unless the user
+            // gave a serial number of their own.
+            user.batchDialogVisits = 1;
+            Press(dialog, answers.serial ? IDCANCEL : IDOK);
+            return;
+        }
+    }
+    // The user looks at the dialog a while before answering it.
+    if (user.batchDialogVisits == 0 && GetTickCount() - user.batchDialogSeenAt < answers.confirmAfterMs)
+        return;
     ++user.batchDialogVisits;
     if (user.batchDialogVisits > 2) {
         // Still open after Cancel: the user closes it outright rather than wait for ever.

@@ -56,6 +56,7 @@ const char* const kUsage =
     "      [--account SORTCODE:ACCOUNTNO] [--serial TEXT] [--sun DIGITS] [--narrative TEXT]\n"
     "      [--date YYYY-MM-DD] [--data-dir DIR] [--payment-dir DIR] [--file-name NAME]\n"
     "      [--extension EXT] [--cancel dialog|chooser] [--no-replace] [--today YYYY-MM-DD[THH:MM:SS]]\n"
+    "      [--confirm-after MS]         (the user looks at the dialog MS milliseconds first)\n"
     "  register [--registry FILE]       registers the component (linux: in the registry file)\n"
     "  unregister [--registry FILE]     removes the registration again\n"
     "  registry [--registry FILE]       the component's keys and values, one per line, sorted\n"
@@ -283,6 +284,12 @@ int Export(const ComponentModule& module, CommandLine& line) {
             throw UsageError(std::string(field.option) + " \"" + value + "\" is longer than " + field.field +
                              " takes: at most " + std::to_string(field.limit) + " characters");
         field.answer = value;
+    }
+    if (line.Has("--confirm-after")) {
+        const LONG wait = CommandLine::Integer(line.Option("--confirm-after"), "--confirm-after");
+        if (wait < 0 || wait > 600000)
+            throw UsageError("--confirm-after takes 0 to 600000 milliseconds");
+        answers.confirmAfterMs = static_cast<unsigned>(wait);
     }
     if (line.Has("--date"))
         answers.processingDate = CommandLine::Date(line.Option("--date"), "--date");
@@ -718,7 +725,7 @@ int Run(int argc, char** argv) {
         {"export",
          {Export,
           {"-o", "--account", "--serial", "--sun", "--narrative", "--date", "--data-dir", "--payment-dir",
-           "--file-name", "--extension", "--cancel", "--today"},
+           "--file-name", "--extension", "--cancel", "--today", "--confirm-after"},
           {"--no-replace"}}},
         {"import", {Import, {"--account"}, {"--json"}}},
         {"register", {Register, {"--registry"}, {}}},

@@ -173,7 +173,9 @@ LRESULT CDORVNetPayInfoDialog::OnInitDialog() {
 
     // The proposal keeps the time of day at which the dialog opened; the picker keeps it too when
     // the user picks another day.
-    const DATE proposal = GetNextLikelyBankingDay(GetCurrentDateTime());
+    // A dialog shown again for the same batch is given the date the user confirmed before.
+    const DATE proposal =
+        m_processingDate != 0 ? m_processingDate : GetNextLikelyBankingDay(GetCurrentDateTime());
     SendDlgItemMessageA(m_hWnd, IDC_PROCESSING_DATE, DTM_SETFORMATA, 0,
                         reinterpret_cast<LPARAM>("dd/MM/yyyy"));
     SYSTEMTIME shown = {};

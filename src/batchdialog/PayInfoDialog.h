@@ -22,8 +22,9 @@
 class CDORVNetPayInfoDialog : public CModalDialog {
 public:
     // The values the export offers: the serial number (1 to 999999), the stored Service User Number
-    // (empty, or six spaces, for a user without one), the file number, a processing date (replaced
-    // by the dialog's own proposal when it opens) and the stored narrative. Loads the common
+    // (empty, or six spaces, for a user without one), the file number, a processing date (0: the
+    // dialog proposes one when it opens; a dialog shown again for the same batch is given the one
+    // the user confirmed, which the OK checks again) and the stored narrative. Loads the common
     // controls library for the date picker; a missing library is ignored.
     CDORVNetPayInfoDialog(LONG serialNo, const CString& serviceUserNumber, const CString& fileNumber,
                           DATE processingDate, const CString& narrative);

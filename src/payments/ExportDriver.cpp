@@ -18,6 +18,7 @@
 #include "payments/PaymentRecords.h"
 #include "payments/PaymentStatus.h"
 #include "resources/resource.h"
+#include "settings/SettingsLock.h"
 #include "settings/SettingsStore.h"
 #include "support/ComPtr.h"
 #include "support/MessageText.h"
@@ -115,6 +116,53 @@ void ShowFileNotWritten(HINSTANCE module, const CString& path, const CPaymentFil
     MessageBoxA(GetActiveWindow(), FillIn(frame, {path, reason}), caption, MB_OK | MB_ICONWARNING);
 }
 
+CString SixDigits(LONG serial) {
+    CString text;
+    text.Format("%06ld", static_cast<long>(serial));
+    return text;
+}
+
+// Stores the batch's values for the next export of the account: the next serial number, the
+// Service User Number and the narrative. Gives ERROR_SUCCESS, or the reason of the first write that
+// failed: the caller tells the user, since the next export would otherwise offer the same serial
+// number again and two payment files would carry it.
+DWORD StoreBatchSettings(const CString (&keys)[3], const CString (&values)[3]) {
+    DWORD firstError = ERROR_SUCCESS;
+    for (int i = 0; i < 3; ++i) {
+        SetLastError(ERROR_SUCCESS);
+        if (!WriteSetting(keys[i], values[i]) && firstError == ERROR_SUCCESS) {
+            firstError = GetLastError();
+            if (firstError == ERROR_SUCCESS)
+                firstError = ERROR_WRITE_FAULT;
+        }
+    }
+    return firstError;
+}
+
+// Tells the user, in one warning box owned by the active window, that the next serial number could
+// not be stored in the settings file, and the system's reason (its full stop left to the sentence).
+void ShowSerialNotStored(HINSTANCE module, DWORD error) {
+    CString reason = SystemReason(error);
+    if (reason.GetLength() == 0)
+        reason.Format("Error %lu", static_cast<unsigned long>(error));
+    else if (reason[reason.GetLength() - 1] == '.')
+        reason = reason.Left(reason.GetLength() - 1);
+    CString caption, frame;
+    caption.LoadString(module, IDS_COMPONENT_NAME);
+    frame.LoadString(module, IDS_SERIAL_NOT_STORED);
+    MessageBoxA(GetActiveWindow(), FillIn(frame, {CString(GetSettingsFilePath()), reason}), caption,
+                MB_OK | MB_ICONWARNING);
+}
+
+// Tells the user that the serial number the dialog offered was taken by another export of the
+// account while the dialog was open, and which one is offered now.
+void ShowSerialTaken(HINSTANCE module, LONG taken, LONG nextFree) {
+    CString frame;
+    frame.LoadString(module, IDS_SERIAL_TAKEN);
+    MessageBoxA(GetActiveWindow(), FillIn(frame, {SixDigits(taken), SixDigits(nextFree)}), "Serial No Error",
+                MB_OK | MB_ICONWARNING);
+}
+
 // Gives each of the first `checked` payments that passed its own checks (those not in `failed`) the
 // status that says why the batch was not sent: it was rejected, or its file could not be written.
 // A payment that cannot be fetched again, or refuses the status, keeps the one it has.
@@ -179,38 +227,63 @@ HRESULT RunPaymentExport(HINSTANCE module, IPaymentBatch* batch, IBankAccount* a
     ReadSettingText(narrativeKey, narrative);
     LONG offeredSerial = SerialNumberToOffer(storedSerial);
 
-    CDORVNetPayInfoDialog dialog(offeredSerial, serviceUserNumber, fileNumber, 0, narrative);
-    if (dialog.DoModal() != IDOK) {
-        serviceStatus = kStatusCancelled;
-        return S_OK;
-    }
-    CString serialText = dialog.GetSerialNo();
-    serviceUserNumber = dialog.GetServiceUserNumber();
-    narrative = dialog.GetNarrative();
+    // The dialog, shown again with the next free serial number when another export of the account
+    // took the offered one while it was open.
+    CString serialText;
+    DATE processingDate = 0;
+    for (;;) {
+        CDORVNetPayInfoDialog dialog(offeredSerial, serviceUserNumber, fileNumber, processingDate, narrative);
+        if (dialog.DoModal() != IDOK) {
+            serviceStatus = kStatusCancelled;
+            return S_OK;
+        }
+        serialText = dialog.GetSerialNo();
+        serviceUserNumber = dialog.GetServiceUserNumber();
+        narrative = dialog.GetNarrative();
+        processingDate = dialog.GetProcessingDate();
 
-    CString trimmedServiceUserNumber = serviceUserNumber;
-    trimmedServiceUserNumber.TrimLeft();
-    LONG limit = trimmedServiceUserNumber.GetLength() == 0 ? kLimitWithoutServiceUserNumber
-                                                           : kLimitWithServiceUserNumber;
-    if (firstCount > limit) {
-        serviceStatus = kStatusTooLarge;
-        CString caption, text;
-        caption.LoadString(module, IDS_COMPONENT_NAME);
-        text.LoadString(module, IDS_TOO_MANY_PAYMENTS);
-        MessageBoxA(GetActiveWindow(), text, caption, MB_OK | MB_ICONWARNING);
-        return kResultTooLarge;
-    }
+        CString trimmedServiceUserNumber = serviceUserNumber;
+        trimmedServiceUserNumber.TrimLeft();
+        LONG limit = trimmedServiceUserNumber.GetLength() == 0 ? kLimitWithoutServiceUserNumber
+                                                               : kLimitWithServiceUserNumber;
+        if (firstCount > limit) {
+            serviceStatus = kStatusTooLarge;
+            CString caption, text;
+            caption.LoadString(module, IDS_COMPONENT_NAME);
+            text.LoadString(module, IDS_TOO_MANY_PAYMENTS);
+            MessageBoxA(GetActiveWindow(), text, caption, MB_OK | MB_ICONWARNING);
+            return kResultTooLarge;
+        }
 
-    DATE processingDate = dialog.GetProcessingDate();
+        // Under the machine's lock of the settings file, and only for the read and the writes: has
+        // another export taken the offered serial number since the dialog opened? A serial number the
+        // user typed is theirs to re-use; without the lock the export goes on unchecked, as one that
+        // waited longer would freeze the host's window.
+        CSettingsLock lock(GetSettingsFilePath());
+        if (lock.Held() && serialText == SixDigits(offeredSerial)) {
+            CString storedNow("000001");
+            ReadSettingText(serialKey, storedNow);
+            const LONG nextFree = SerialNumberToOffer(storedNow);
+            if (nextFree != SerialNumberToOffer(storedSerial)) {
+                lock.Release();
+                ShowSerialTaken(module, offeredSerial, nextFree);
+                storedSerial = storedNow;
+                offeredSerial = nextFree;
+                continue;
+            }
+        }
+        const LONG nextSerial = offeredSerial + 1 > kHighestSerialNumber ? 1 : offeredSerial + 1;
+        const CString keys[3] = {serialKey, serviceUserNumberKey, narrativeKey};
+        const CString values[3] = {SixDigits(nextSerial), serviceUserNumber, narrative};
+        const DWORD notStored = StoreBatchSettings(keys, values);
+        lock.Release();
+        // The export goes on: its file is sound, and the user knows what the next one will offer.
+        if (notStored != ERROR_SUCCESS)
+            ShowSerialNotStored(module, notStored);
+        break;
+    }
     DATE creationDate = static_cast<DATE>(static_cast<LONG>(GetCurrentDateTime()));
     DATE expirationDate = ExpirationDateAfter(processingDate);
-
-    LONG nextSerial = offeredSerial + 1 > kHighestSerialNumber ? 1 : offeredSerial + 1;
-    CString nextSerialText;
-    nextSerialText.Format("%06ld", static_cast<long>(nextSerial));
-    WriteSetting(serialKey, nextSerialText);
-    WriteSetting(serviceUserNumberKey, serviceUserNumber);
-    WriteSetting(narrativeKey, narrative);
 
     CSaveFileChooser chooser(settings.extension, initialFileName,
                              OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR, filter);

@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "file_errors.h"
+#include "synch_handles.h"
 
 namespace {
 
@@ -309,6 +310,8 @@ DWORD WINAPI GetFinalPathNameByHandleA(HANDLE hFile, LPSTR lpszFilePath, DWORD c
 }
 
 BOOL WINAPI CloseHandle(HANDLE hObject) {
+    if (standin_synch::CloseIfSynchHandle(hObject))
+        return TRUE;
     const int fd = RawDescriptorOf(hObject);
     const std::string path = PathOf(hObject);
     // A close the seam refuses still closes: the handle is gone either way, as with a failed close

@@ -87,8 +87,13 @@ struct Profile {
 
 enum class ReadResult { Read, Missing, NoFolder, Unreadable };
 
+// Reads the file at `hostPath` (a link to a file is followed). Only a regular file is read: a pipe
+// in its place would wait for a writer, and a device such as /dev/zero would be read until memory
+// ran out; Windows file systems hold neither, and the platform's functions fail for a folder or a
+// device in the file's place. Opening does not wait (O_NONBLOCK), and the kind is taken from the
+// node opened, so that nothing can be swapped in between a look and the open.
 ReadResult ReadProfile(const std::string& hostPath, Profile& profile) {
-    int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno == ENOENT) {
             std::string folder = hostPath.substr(0, hostPath.find_last_of('/') + 1);
@@ -98,6 +103,11 @@ ReadResult ReadProfile(const std::string& hostPath, Profile& profile) {
             return folderExists ? ReadResult::Missing : ReadResult::NoFolder;
         }
         return errno == ENOTDIR ? ReadResult::NoFolder : ReadResult::Unreadable;
+    }
+    struct stat opened;
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        return ReadResult::Unreadable;
     }
     std::string content;
     char block[4096];
@@ -243,7 +253,9 @@ bool ReplaceFile(const std::string& hostPath, const std::string& content, DWORD&
         }
     }
     bool exists = ::stat(target.c_str(), &info) == 0;
-    if (exists && (S_ISDIR(info.st_mode) || (info.st_mode & 0222) == 0)) {
+    // Only a regular file is ever replaced: a rename over a device or a pipe would put a file in its
+    // place (a link to /dev/null, followed, would replace /dev/null itself).
+    if (exists && (!S_ISREG(info.st_mode) || (info.st_mode & 0222) == 0)) {
         error = ERROR_ACCESS_DENIED;
         return false;
     }

@@ -122,6 +122,14 @@ void RunModalLoop(HWND handle) {
         }
         const Action action = s.script.front();
         s.script.pop_front();
+        const int record = FindDialog(handle)->record;
+        const bool pressesOK = action.kind == Action::PressOKInAnotherDialog ||
+                               (action.kind == Action::PressButton && action.id == IDOK);
+        // Meant for a dialog shown after the one OK was last pressed in, which passes it over.
+        if (action.kind == Action::PressOKInAnotherDialog && s.lastOKDialog == record)
+            continue;
+        if (pressesOK)
+            s.lastOKDialog = record;
         PlayDialogAction(*FindDialog(handle), action);
     }
 }

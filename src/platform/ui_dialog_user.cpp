@@ -69,6 +69,10 @@ void PlayDialogAction(Window& dialog, const Action& action) {
         DialogMessage(dialog, WM_NOTIFY, static_cast<WPARAM>(picker->id), reinterpret_cast<LPARAM>(&change));
         return;
     }
+    case Action::Meanwhile:
+        action.meanwhile();
+        return;
+    case Action::PressOKInAnotherDialog:
     case Action::PressButton:
         if (FindChild(dialog, action.id) == nullptr) {
             Problem("no button " + std::to_string(action.id) + " to press");

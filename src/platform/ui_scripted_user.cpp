@@ -28,6 +28,7 @@ void Reset() {
     s.saveDialogs.clear();
     s.commonControls = CommonControlsUse{};
     s.ranOut = 0;
+    s.lastOKDialog = -1;
     s.problems.clear();
 }
 
@@ -70,6 +71,16 @@ void PickDate(int id, WORD year, WORD month, WORD day) {
 
 void PressOK() {
     Queue(Action(Action::PressButton, IDOK));
+}
+
+void PressOKInAnotherDialog() {
+    Queue(Action(Action::PressOKInAnotherDialog, IDOK));
+}
+
+void Meanwhile(std::function<void()> what) {
+    Action action(Action::Meanwhile);
+    action.meanwhile = std::move(what);
+    Queue(std::move(action));
 }
 
 void PressCancel() {

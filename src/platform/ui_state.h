@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <deque>
 #include <map>
 #include <optional>
@@ -118,13 +119,24 @@ struct Window {
 };
 
 struct Action {
-    enum Kind { Type, SetText, PickDate, PressButton, Answer, ChooseSavePath, CancelSave };
+    enum Kind {
+        Type,
+        SetText,
+        PickDate,
+        PressButton,
+        PressOKInAnotherDialog,
+        Meanwhile,
+        Answer,
+        ChooseSavePath,
+        CancelSave
+    };
     Action(Kind kind, int id = 0, std::string_view text = {}) : kind(kind), id(id), text(text) {}
     Kind kind;
     int id = 0;
     std::string text;
     WORD year = 0, month = 0, day = 0;
     int answer = 0;
+    std::function<void()> meanwhile;
 };
 
 struct State {
@@ -146,6 +158,8 @@ struct State {
     std::vector<su::ShownSaveDialog> saveDialogs;
     su::CommonControlsUse commonControls;
     int ranOut = 0;
+    // The record of the dialog in which the script last pressed OK, -1 for none.
+    int lastOKDialog = -1;
     std::vector<std::string> problems;
 
     // Process state, which Reset leaves alone.

@@ -31,6 +31,9 @@
 #define IDS_SERIAL_INVALID_CHARACTER 402
 #define IDS_SERIAL_BLANK 403
 #define IDS_SERIAL_ZERO 404
+// The export's serial number: taken by another export while the dialog was open; not stored.
+#define IDS_SERIAL_TAKEN 405
+#define IDS_SERIAL_NOT_STORED 406
 
 // The batch identification dialog (template in dialog1000.inc) and its controls.
 #define IDD_PAYINFO 1000

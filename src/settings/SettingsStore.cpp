@@ -15,6 +15,10 @@ const char kSettingsFileName[] = "TARQ\\Tarq EBanking\\BANKSERV.INI";
 // use asks the shell once more.
 char g_settingsFilePath[MAX_PATH] = "";
 
+// The write that fails for a test: counted down to 0 by each write, which then fails with the error.
+int g_writesBeforeFault = 0;
+DWORD g_writeFault = ERROR_SUCCESS;
+
 // Replaces the shell's folder while set (tests only).
 bool g_useTestFolder = false;
 char g_testFolder[MAX_PATH] = "";
@@ -70,9 +74,20 @@ bool WriteSetting(const CString& key, const char* value) {
     if (value == nullptr)
         return false;
     const char* path = GetSettingsFilePath();
-    if (path[0] == '\0')
+    if (path[0] == '\0') {
+        SetLastError(ERROR_PATH_NOT_FOUND);
         return false;
+    }
+    if (g_writesBeforeFault > 0 && --g_writesBeforeFault == 0) {
+        SetLastError(g_writeFault);
+        return false;
+    }
     return WritePrivateProfileStringA(kSection, key, value, path) != FALSE;
+}
+
+void FailSettingsWriteForTesting(int nth, DWORD error) {
+    g_writesBeforeFault = nth > 0 ? nth : 0;
+    g_writeFault = error;
 }
 
 void SetSettingsFolderForTesting(const char* folder) {

@@ -35,12 +35,17 @@ bool ReadSetting(const CString& key, char* buffer, DWORD size);
 void ReadSettingText(const CString& key, CString& value);
 
 // Writes `value` under `key` in section "MIGRATED", creating the file and the section when needed.
-// Gives true when the platform reports success. A null value gives false and writes nothing (for the
-// platform a null value would delete the key). Values are single lines: a line break in a value would
-// end up as a line of its own in the file.
+// Gives true when the platform reports success; on failure GetLastError gives the platform's reason
+// (ERROR_PATH_NOT_FOUND when there is no settings file path). A null value gives false and writes
+// nothing (for the platform a null value would delete the key). Values are single lines: a line break
+// in a value would end up as a line of its own in the file.
 bool WriteSetting(const CString& key, const char* value);
 
 // For tests only. Forgets the kept path and makes the next use build it from `folder` in place of the
 // shell's machine-wide application data folder; null goes back to asking the shell. Each test program
 // can thus keep its settings file in a folder of its own on every target.
 void SetSettingsFolderForTesting(const char* folder);
+
+// For tests only. Makes the write `nth` from now (1: the next one) fail with `error` without
+// touching the file, as the platform's function fails; 0 makes none fail.
+void FailSettingsWriteForTesting(int nth, DWORD error);

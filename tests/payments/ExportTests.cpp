@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -17,9 +18,11 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
@@ -39,6 +42,7 @@
 #include "hoststub/PaymentBatchStub.h"
 #include "hoststub/PaymentItemStub.h"
 #include "resources/resource.h"
+#include "settings/SettingsLock.h"
 #include "settings/SettingsStore.h"
 
 namespace user = standin::scripted_user;
@@ -1194,6 +1198,262 @@ TEST_F(ExportTest, EachFileCallFailingAloneLeavesTheOldFileAndTellsWhy) {
                 ASSERT_EQ(1u, failed.told.size());
                 EXPECT_EQ("The payment file " + path + " could not be written: " + reason, failed.told[0]);
             }
+        }
+    }
+}
+
+// ---- The serial number: stored or told, and one per payment file ----------------------------------
+
+constexpr char kSerialKey[] = "DORVNetVolID401234_12345678";
+constexpr char kServiceUserNumberKey[] = "DORVNetSUNID401234_12345678";
+constexpr char kNarrativeKey[] = "DORVNetContraRef401234_12345678";
+constexpr char kStoredBefore[] =
+    "[MIGRATED]\r\nDORVNetVolID401234_12345678=000007\r\n"
+    "DORVNetSUNID401234_12345678=111111\r\nDORVNetContraRef401234_12345678=OLD\r\n";
+
+std::string SerialNotStored(const std::string& reason) {
+    return "The next serial number could not be stored in " + std::string(GetSettingsFilePath()) + ": " +
+           reason + " The next payment file will be offered the same serial number.";
+}
+
+// A value of the batch that cannot be stored (a write refused with the platform's reason, a
+// settings file nobody may write, a folder in its place) is told in one warning box owned by the
+// host's window; the export goes on and writes its file; what was stored stays where its write
+// failed, and the other values are stored.
+TEST_F(ExportTest, ASettingThatCannotBeStoredIsToldAndTheExportGoesOn) {
+    enum Setup { FailWrite, ReadOnlyFile, FolderInItsPlace };
+    const struct {
+        const char* name;
+        Setup setup;
+        int failingWrite; // FailWrite: which of the three, in the order serial, SUN, narrative
+        DWORD error;
+        const char* serial; // what the keys then hold
+        const char* sun;
+        const char* narrative;
+        const char* reason;
+    } cases[] = {
+        {"serial write", FailWrite, 1, ERROR_DISK_FULL, "000007", "222222", "NEW",
+         "There is not enough space on the disk"},
+        {"SUN write", FailWrite, 2, ERROR_ACCESS_DENIED, "000008", "111111", "NEW", "Access is denied"},
+        {"narrative write", FailWrite, 3, ERROR_WRITE_FAULT, "000008", "222222", "OLD",
+         "The system cannot write to the specified device"},
+        {"read-only file", ReadOnlyFile, 0, 0, "000007", "111111", "OLD", "Access is denied"},
+        {"folder in its place", FolderInItsPlace, 0, 0, "<none>", "<none>", "<none>", "Access is denied"},
+    };
+    AddPayments(1);
+    const fs::path settings = folder_ / "data" / "TARQ" / "Tarq EBanking" / "BANKSERV.INI";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        user::Reset();
+        fs::remove_all(settings);
+        fs::remove(OutPath());
+        if (c.setup == FolderInItsPlace) {
+            fs::create_directory(settings);
+        } else {
+            std::ofstream(settings, std::ios::binary) << kStoredBefore;
+        }
+        if (c.setup == ReadOnlyFile)
+            fs::permissions(settings, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        FailSettingsWriteForTesting(c.failingWrite, c.error);
+        user::Type(IDC_SERVICE_USER_NUMBER, "222222");
+        user::Type(IDC_NARRATIVE, "NEW");
+        ScriptConfirm(OutPath());
+        const HRESULT hr = Export();
+        FailSettingsWriteForTesting(0, 0);
+        ASSERT_HR(S_OK, hr);
+        EXPECT_EQ(0, Status());
+        const std::string offered = c.setup == FolderInItsPlace ? "000001" : "000007";
+        EXPECT_EQ("VOL1" + offered, Records(OutPath())[0].substr(0, 10))
+            << "the file is written all the same";
+        const auto& boxes = user::MessageBoxes();
+        ASSERT_EQ(1u, boxes.size());
+        EXPECT_EQ("TarqDORVNet", boxes[0].caption);
+        EXPECT_EQ(SerialNotStored(std::string(c.reason) + "."), boxes[0].text);
+        EXPECT_EQ(static_cast<UINT>(MB_ICONWARNING), boxes[0].icon);
+        EXPECT_EQ(static_cast<UINT>(MB_OK), boxes[0].buttons);
+        EXPECT_EQ(user::HostWindowHandle(), boxes[0].owner);
+        EXPECT_LT(boxes[0].sequence, user::SaveDialogs().at(0).sequence) << "told before the file is chosen";
+        fs::permissions(settings, fs::perms::owner_all, fs::perm_options::add);
+        if (c.setup != FolderInItsPlace) {
+            EXPECT_EQ(c.serial, Setting(kSerialKey));
+            EXPECT_EQ(c.sun, Setting(kServiceUserNumberKey));
+            EXPECT_EQ(c.narrative, Setting(kNarrativeKey));
+        }
+    }
+    fs::remove_all(settings);
+}
+
+// Another export of the account takes the offered serial number while the dialog is open: the OK
+// is told so under "Serial No Error" (string 405), with no lock held while the box waits, and the
+// dialog comes again with the next free number in its field and the values the user confirmed.
+// Confirmed again, that number is the file's and the stored one advances from it.
+TEST_F(ExportTest, ASerialNumberTakenWhileTheDialogWasOpenIsRefusedAndTheNextFreeOneOffered) {
+    AddPayments(1);
+    ASSERT_TRUE(WriteSetting(CString(kSerialKey), "000007"));
+    bool lockFreeWhileTold = false;
+    user::Type(IDC_SERVICE_USER_NUMBER, "123456");
+    user::Type(IDC_NARRATIVE, "MAY");
+    user::PickDate(IDC_PROCESSING_DATE, 2021, 4, 8);
+    // Another export of the account confirms 000007 and stores 000008 meanwhile.
+    user::Meanwhile([] { WriteSetting(CString(kSerialKey), "000008"); });
+    user::PressOK();
+    user::Meanwhile([&] {
+        // While the user looks at the dialog again, another export (another thread: the owner may
+        // always wait again) may take the lock.
+        std::thread other([&] {
+            const std::string name(SettingsLockName(GetSettingsFilePath()));
+            HANDLE mutex = CreateMutexExA(nullptr, name.c_str(), 0, SYNCHRONIZE | MUTEX_MODIFY_STATE);
+            lockFreeWhileTold = mutex && WaitForSingleObject(mutex, 0) == WAIT_OBJECT_0;
+            if (lockFreeWhileTold)
+                ReleaseMutex(mutex);
+            if (mutex)
+                CloseHandle(mutex);
+        });
+        other.join();
+    });
+    user::PressOKInAnotherDialog();
+    user::ChooseSavePath(OutPath());
+    ASSERT_HR(S_OK, Export());
+    EXPECT_EQ(0, Status());
+
+    const auto& boxes = user::MessageBoxes();
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ("Serial No Error", boxes[0].caption);
+    EXPECT_EQ(
+        "Serial number 000007 has just been used by another payment file of this account. The next free "
+        "one, 000008, is offered.",
+        boxes[0].text);
+    EXPECT_EQ(static_cast<UINT>(MB_ICONWARNING), boxes[0].icon);
+    EXPECT_EQ(user::HostWindowHandle(), boxes[0].owner);
+    EXPECT_TRUE(lockFreeWhileTold) << "the lock was held while a window waited for the user";
+
+    const auto& dialogs = user::Dialogs();
+    ASSERT_EQ(2u, dialogs.size());
+    EXPECT_EQ(IDOK, dialogs[0].result);
+    EXPECT_LT(dialogs[0].sequence, boxes[0].sequence);
+    EXPECT_LT(boxes[0].sequence, dialogs[1].sequence);
+    const std::vector<std::pair<int, std::string>> shownAgain = {{IDC_SERIAL_NO, "000008"},
+                                                                 {IDC_SERVICE_USER_NUMBER, "123456"},
+                                                                 {IDC_NARRATIVE, "MAY"},
+                                                                 {IDC_PROCESSING_DATE, "08/04/2021"}};
+    for (const auto& [id, text] : shownAgain) {
+        const user::ShownControl* field = dialogs[1].ControlAtStart(id);
+        ASSERT_NE(nullptr, field) << id;
+        EXPECT_EQ(text, field->text) << id;
+    }
+    auto records = Records(OutPath());
+    EXPECT_EQ("VOL1000008", records[0].substr(0, 10));
+    EXPECT_EQ("UHL1 21098", records[3].substr(0, 10)) << "the date confirmed in the first dialog";
+    EXPECT_EQ("000009", Setting(kSerialKey));
+    EXPECT_EQ("123456", Setting(kServiceUserNumberKey));
+    EXPECT_EQ("MAY", Setting(kNarrativeKey));
+}
+
+// Only the offered serial number is checked: one the user typed is theirs (a deliberate re-use),
+// stored and used as before; and an unmoved stored number lets the offered one through.
+TEST_F(ExportTest, ATypedSerialNumberOrAnUnmovedStoreGoesOnAsBefore) {
+    const struct {
+        const char* typed;           // null: the offered one
+        const char* storedMeanwhile; // null: nothing stored while the dialog is open
+        const char* fileSerial;
+        const char* next;
+    } cases[] = {
+        {"000007", "000008", "000007", "000008"}, // typed over the offer as the same text: checked
+        {"A7", "000008", "A7    ", "000008"},
+        {"9", "000008", "000009", "000008"},
+        {nullptr, nullptr, "000007", "000008"},
+        {nullptr, "7", "000007", "000008"}, // the same number, written otherwise
+    };
+    AddPayments(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed ? c.typed : "offered") + " / " +
+                     (c.storedMeanwhile ? c.storedMeanwhile : "-"));
+        user::Reset();
+        fs::remove(OutPath());
+        ASSERT_TRUE(WriteSetting(CString(kSerialKey), "000007"));
+        if (c.typed)
+            user::Type(IDC_SERIAL_NO, c.typed);
+        if (const char* stored = c.storedMeanwhile)
+            user::Meanwhile([stored] { WriteSetting(CString(kSerialKey), stored); });
+        user::PressOK();
+        const bool checked = c.typed && std::string(c.typed) == "000007";
+        if (checked)
+            user::PressOKInAnotherDialog();
+        user::ChooseSavePath(OutPath());
+        ASSERT_HR(S_OK, Export());
+        EXPECT_EQ(checked ? 1u : 0u, user::MessageBoxes().size());
+        EXPECT_EQ(checked ? 2u : 1u, user::Dialogs().size());
+        EXPECT_EQ("VOL1" + std::string(checked ? "000008" : c.fileSerial),
+                  Records(OutPath())[0].substr(0, 10));
+        EXPECT_EQ(checked ? "000009" : c.next, Setting(kSerialKey));
+    }
+}
+
+// The settings lock owned by another process of the machine. One that hangs owning it holds the
+// export up for the lock's two seconds, no longer, and the export then goes on as before, unchecked;
+// one that was killed owning it leaves it abandoned, which the export takes at once and checks.
+TEST_F(ExportTest, ALockOwnedElsewhereHoldsTheExportTwoSecondsAtMostAndAnAbandonedOneNotAtAll) {
+    AddPayments(1);
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed owner" : "hung owner");
+        user::Reset();
+        fs::remove(OutPath());
+        ASSERT_TRUE(WriteSetting(CString(kSerialKey), "000007"));
+        int owned[2];
+        ASSERT_EQ(0, ::pipe(owned));
+        const std::string lockName(SettingsLockName(GetSettingsFilePath()));
+        const pid_t owner = ::fork();
+        if (owner == 0) {
+            HANDLE mutex = CreateMutexExA(nullptr, lockName.c_str(), 0, SYNCHRONIZE | MUTEX_MODIFY_STATE);
+            // The hung owner of the round before was killed owning it: abandoned.
+            const DWORD waited = mutex ? WaitForSingleObject(mutex, 5000) : WAIT_FAILED;
+            if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED)
+                std::_Exit(2);
+            char byte = 'o';
+            if (::write(owned[1], &byte, 1) != 1)
+                std::_Exit(3);
+            ::pause();
+            std::_Exit(0);
+        }
+        ASSERT_GT(owner, 0);
+        ::close(owned[1]);
+        char byte = 0;
+        const bool ownerOwns = ::read(owned[0], &byte, 1) == 1;
+        ::close(owned[0]);
+        if (!ownerOwns) {
+            int status = 0;
+            ::waitpid(owner, &status, 0);
+            FAIL() << "the other process could not own the lock: " << status;
+        }
+        if (killed) {
+            ::kill(owner, SIGKILL);
+            ::waitpid(owner, nullptr, 0);
+        }
+        user::Meanwhile([] { WriteSetting(CString(kSerialKey), "000008"); });
+        user::PressOK();
+        user::PressOKInAnotherDialog();
+        user::ChooseSavePath(OutPath());
+        const auto start = std::chrono::steady_clock::now();
+        const HRESULT hr = Export();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!killed) {
+            ::kill(owner, SIGKILL);
+            ::waitpid(owner, nullptr, 0);
+        }
+        ASSERT_HR(S_OK, hr);
+        EXPECT_EQ(0, Status());
+        if (killed) {
+            EXPECT_LT(seconds, 1.5);
+            EXPECT_EQ(1u, user::MessageBoxes().size()) << "checked";
+            EXPECT_EQ("VOL1000008", Records(OutPath())[0].substr(0, 10));
+            EXPECT_EQ("000009", Setting(kSerialKey));
+        } else {
+            EXPECT_GE(seconds, 1.9);
+            EXPECT_LT(seconds, 6.0);
+            EXPECT_EQ(0u, user::MessageBoxes().size()) << "without the lock, unchecked as before";
+            EXPECT_EQ("VOL1000007", Records(OutPath())[0].substr(0, 10));
+            EXPECT_EQ("000008", Setting(kSerialKey));
         }
     }
 }

@@ -222,6 +222,62 @@ TEST_F(StandinProfileTest, LinesTheWriteDoesNotTouchKeepTheirEndings) {
             "y=2\r\n"));
 }
 
+// Only a regular file is read or written as the settings file, a link to one followed. In its place
+// a pipe (which would wait for a writer), a device (which a write would replace with a file, and
+// which the zero device would fill memory from), a link to either, or a folder: the read gives the
+// default and the write fails, both with ERROR_ACCESS_DENIED as the platform's functions do for a
+// folder in the file's place, at once, and the node is left as it was.
+TEST(StandinProfileNodes, OnlyARegularFileIsReadOrWrittenALinkToOneFollowed) {
+    TempFolder folder;
+    ASSERT_EQ(0, ::mknod(folder.File("NULL").c_str(), S_IFCHR | 0666, makedev(1, 3)));
+    ASSERT_EQ(0, ::mknod(folder.File("ZERO").c_str(), S_IFCHR | 0666, makedev(1, 5)));
+    ASSERT_EQ(0, ::mkfifo(folder.File("PIPE").c_str(), 0666));
+    std::filesystem::create_directory(folder.File("FOLDER"));
+    folder.Write("REAL.INI", "[MIGRATED]\r\nDORVNetVolID=000007\r\n");
+    const struct {
+        const char* name;
+        const char* target; // a link to it, or null for the node itself
+        mode_t kind;
+    } cases[] = {
+        {"PIPE", nullptr, S_IFIFO},   {"NULL", nullptr, S_IFCHR},   {"TO-NULL", "NULL", S_IFCHR},
+        {"TO-ZERO", "ZERO", S_IFCHR}, {"TO-PIPE", "PIPE", S_IFIFO}, {"FOLDER", nullptr, S_IFDIR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.target)
+            std::filesystem::create_symlink(c.target, folder.File(c.name));
+        const std::string file = folder.Api(c.name);
+        char buffer[16] = "#";
+        SetLastError(0);
+        EXPECT_EQ(GetPrivateProfileStringA("MIGRATED", "DORVNetVolID", "000001", buffer, sizeof buffer,
+                                           file.c_str()),
+                  6u);
+        EXPECT_STREQ(buffer, "000001");
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        SetLastError(0);
+        EXPECT_FALSE(WritePrivateProfileStringA("MIGRATED", "DORVNetVolID", "000008", file.c_str()));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        struct stat info;
+        ASSERT_EQ(0, ::lstat(folder.File(c.name).c_str(), &info));
+        EXPECT_EQ(info.st_mode & S_IFMT, c.target ? S_IFLNK : c.kind) << "the node itself was replaced";
+        ASSERT_EQ(0, ::stat(folder.File(c.name).c_str(), &info));
+        EXPECT_EQ(info.st_mode & S_IFMT, c.kind) << "what the link names was replaced";
+    }
+    EXPECT_EQ(Others(folder, {"NULL", "ZERO", "PIPE", "FOLDER", "REAL.INI", "TO-NULL", "TO-ZERO", "TO-PIPE"}),
+              std::vector<std::string>{});
+
+    // A link to a regular file: read through, and the file it names written, the link kept.
+    std::filesystem::create_symlink("REAL.INI", folder.File("TO-REAL"));
+    const std::string linked = folder.Api("TO-REAL");
+    char buffer[16] = "#";
+    EXPECT_EQ(GetPrivateProfileStringA("MIGRATED", "DORVNetVolID", "", buffer, sizeof buffer, linked.c_str()),
+              6u);
+    EXPECT_STREQ(buffer, "000007");
+    EXPECT_TRUE(WritePrivateProfileStringA("MIGRATED", "DORVNetVolID", "000008", linked.c_str()));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.File("TO-REAL")));
+    EXPECT_EQ(folder.Read("REAL.INI"), "[MIGRATED]\r\nDORVNetVolID=000008\r\n");
+}
+
 } // namespace
 
 namespace {

@@ -139,7 +139,7 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
 // opened for writing.
 BOOL WINAPI FlushFileBuffers(HANDLE hFile);
 
-// Closes a handle that CreateFileA gave; FALSE with ERROR_INVALID_HANDLE for any other, or with the
+// Closes a handle that CreateFileA or CreateMutexExA gave; FALSE with ERROR_INVALID_HANDLE for any other, or with the
 // system's error when the close itself failed (the handle is closed all the same).
 BOOL WINAPI CloseHandle(HANDLE hObject);
 

@@ -22,6 +22,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -73,6 +74,13 @@ void PickDate(int id, WORD year, WORD month, WORD day);
 // Clicks the OK or Cancel button (control IDOK or IDCANCEL); the focus moves to it first.
 void PressOK();
 void PressCancel();
+// Clicks OK in a dialog other than the one in which the script last pressed OK (a dialog shown
+// again after the first was confirmed); that one passes it over. So a script can confirm a dialog
+// shown again without pressing OK twice in a dialog that refused the first OK.
+void PressOKInAnotherDialog();
+// Runs `what` as the open dialog's next step: what other programs (or the clock) do while the user
+// looks at the dialog.
+void Meanwhile(std::function<void()> what);
 // Answers the next message box with IDOK, IDCANCEL, IDYES or IDNO. A box with only an OK button
 // needs no answer queued: it is answered IDOK when the front of the script is no answer.
 void Answer(int answer);
