@@ -9,7 +9,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "statements/StatementText.h"
+#include "statements/StatementDates.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The statement reader over a whole file: the input is the statement file. It is opened as the
 // import opens it, its columns located, and its lines read one by one to the end of the file, past
-// lines that cannot be read, as the import reads them. Every record's values must keep the limits
+// lines that cannot be read, as the import reads them. Every posting's values must keep the limits
 // the reader promises, and every read takes one line.
 #include <standin/debug_output.h>
 #include <windows.h>
@@ -13,45 +13,23 @@
 
 #include "FuzzSupport.h"
 #include "statements/TransactionFile.h"
-#include "statements/TransactionRecord.h"
 
 namespace {
 
-constexpr LONG kLongestField = 511;
-constexpr LONG kSortCodeLength = 6;
-constexpr LONG kAccountNumberLength = 8;
+constexpr size_t kLongestField = 511;
 
-void CheckRecord(CTransactionRecord& record) {
-    fuzz::Check(record.GetSortCode().GetLength() <= kSortCodeLength, "a sort code of six characters at most");
-    fuzz::Check(record.GetAccountNumber().GetLength() <= kAccountNumberLength,
-                "an account number of eight characters at most");
-    fuzz::Check(record.GetAccountNo().GetLength() <= kLongestField, "an ACCOUNTNO value within a field");
-    fuzz::Check(record.GetUkSortCode().GetLength() <= kSortCodeLength,
-                "a UKSORTCDE of six characters at most");
-    fuzz::Check(record.GetAccountName().GetLength() <= kLongestField, "an account name within a field");
-    fuzz::Check(record.GetTransactionType().GetLength() <= kLongestField,
-                "a transaction type within a field");
-    for (DATE date : {record.GetEntryDate(), record.GetValueDate()}) {
-        fuzz::Check(std::isfinite(date) && date == std::floor(date), "a date that is a whole day");
+// What a line of the host's account gave must keep the limits the reader promises.
+void CheckPosting(const CJKBTransactionFile::LinePosting& posting) {
+    fuzz::Check(std::isfinite(posting.valueDate) && posting.valueDate == std::floor(posting.valueDate),
+                "a value date that is a whole day");
+    fuzz::Check(std::isfinite(posting.amount), "an amount that is a finite number");
+    for (std::string_view text : posting.textLines) {
+        fuzz::Check(text.size() <= kLongestField, "a narrative line within a field");
+        fuzz::Check(text.empty() || (text.data() >= posting.line && text.data() + text.size() <=
+                                                                         posting.line + sizeof posting.line),
+                    "a narrative line that lies in the line read");
     }
-    fuzz::Check(!std::isnan(record.GetAmount()), "an amount that is a number");
-
-    LONG joinedLength = 12;
-    for (LONG line = 1; line <= 13; ++line) {
-        LONG length = record.GetTextLine(line).GetLength();
-        fuzz::Check(length <= kLongestField, "a narrative line within a field");
-        joinedLength += length;
-    }
-    fuzz::Check(record.JoinAllText().GetLength() == joinedLength,
-                "all narrative lines joined by single spaces");
-    fuzz::Check(record.JoinFurtherText().GetLength() <= joinedLength, "the further lines no longer than all");
-
-    CTransactionRecord copy(record);
-    fuzz::Check(copy.GetAccountNo() == record.GetAccountNo() &&
-                    copy.GetTextLine(13) == record.GetTextLine(13),
-                "a copy holds the record's values");
-    copy.Clear();
-    fuzz::Check(copy.GetAccountNo().GetLength() == 0 && copy.GetAmount() == 0, "a cleared record is empty");
+    fuzz::Check(posting.codePage == CP_ACP || posting.codePage == CP_UTF8, "the file's code page");
 }
 
 } // namespace
@@ -95,17 +73,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r') {
         ++lines;
     }
-    CTransactionRecord record;
+    // Read as the import reads, for the account of the seed corpus's lines (40-12-34 12345678), so
+    // that lines of the account are read to their end.
+    CJKBTransactionFile::LinePosting posting;
+    const CString sortCode("401234");
+    const CString accountNumber("12345678");
     size_t reads = 0;
     const size_t mostReads = utf16 ? size : lines;
     for (; reads <= mostReads; ++reads) {
-        const bool read = reader.ReadRecord(record);
-        if (reader.LastRead() == LineRead::End) {
+        const LineRead read = reader.ReadPostingOfAccount(sortCode, accountNumber, posting);
+        fuzz::Check(read == reader.LastRead(), "the read is what LastRead says");
+        if (read == LineRead::End) {
             break;
         }
-        fuzz::Check(read == (reader.LastRead() == LineRead::Read), "a record exactly when the line was read");
         fuzz::Check(reader.LineNumber() == static_cast<LONG>(reads) + 2, "the line's number counts every line");
-        CheckRecord(record);
+        fuzz::Check((read == LineRead::Unreadable) == (reader.Problem().kind != LineProblem::None),
+                    "a reason exactly for a line that cannot be read");
+        if (read == LineRead::Read) {
+            CheckPosting(posting);
+        }
     }
     fuzz::Check(utf16 ? reads < std::max<size_t>(size, 1) : reads + 1 == std::max<size_t>(lines, 1),
                 "one read for each line after the header");

@@ -252,10 +252,6 @@ LONG __stdcall CheckStatementFile(LPSTR description, LPCSTR path) {
     }
 }
 
-bool MatchesAccount(const CTransactionRecord& record, const CString& sortCode, const CString& accountNumber) {
-    return record.SortCode() == sortCode && record.AccountNumber() == accountNumber;
-}
-
 void ImportStatement(HINSTANCE module, IBankAccount* account, IBankStatement* target, LONG& status,
                      CString& sortCode, CString& accountNumber) {
     if (account == nullptr || target == nullptr) {
@@ -276,9 +272,8 @@ void ImportStatement(HINSTANCE module, IBankAccount* account, IBankStatement* ta
         return;
     }
     reader.LocateOptionalColumns();
-    // Each line is read and, when MatchesAccount would take its record, posted with the values
-    // PostTransaction would pass for that record, read straight from the line; a line of another
-    // account is only checked, since nothing of it reaches the host. A line of the account that
+    // Each line of the host's account is read and posted with the values taken straight from the
+    // line; a line of another account is only checked, since nothing of it reaches the host. A line of the account that
     // cannot be read is not posted and is told to the user afterwards; reading goes on after it.
     CJKBTransactionFile::LinePosting posting;
     LinesNotImported notImported;

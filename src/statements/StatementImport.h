@@ -7,7 +7,6 @@
 
 #include <TarqBankReconciliation.h>
 
-#include "statements/TransactionRecord.h"
 #include "support/CString.h"
 
 // The buffer for the chosen path: a path whose 8-bit form does not fit it with its terminating zero
@@ -49,7 +48,3 @@ bool ChooseStatementFile(char (&path)[kStatementPathSize]);
 // "DORVNet Statement" (18 bytes with its zero) into `description` when the file's first line has at
 // least 56 fields; otherwise gives 0 and leaves `description` alone. Never fails.
 LONG __stdcall CheckStatementFile(LPSTR description, LPCSTR path);
-
-// Whether `record` belongs to the host's account: its sort code (the first six characters of its
-// "ACCOUNTNO" value) and its account number (the next eight) equal the service's texts byte for byte.
-bool MatchesAccount(const CTransactionRecord& record, const CString& sortCode, const CString& accountNumber);

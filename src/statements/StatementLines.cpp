@@ -172,11 +172,14 @@ bool CStatementLines::Fill() {
         const size_t rawCount = static_cast<size_t>(std::max<std::streamsize>(m_file.gcount(), 0));
         m_end = DecodeUtf16(rawCount);
         if (rawCount == 0) {
-            // The end: a byte or a high surrogate left over is no character.
-            if (m_oddByte >= 0 || m_highSurrogate != 0) {
-                m_end = PutUtf8(kReplacement, m_block.get());
-                m_oddByte = -1;
+            // The end: a high surrogate left over is no character, nor is a byte left over.
+            if (m_highSurrogate != 0) {
+                m_end += PutUtf8(kReplacement, m_block.get() + m_end);
                 m_highSurrogate = 0;
+            }
+            if (m_oddByte >= 0) {
+                m_end += PutUtf8(kReplacement, m_block.get() + m_end);
+                m_oddByte = -1;
             }
         }
     } else {

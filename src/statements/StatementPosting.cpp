@@ -1,7 +1,7 @@
 #include "statements/StatementPosting.h"
 
 #include "hostcall/ErrorConvention.h"
-#include "statements/StatementText.h"
+#include "statements/FieldSeparators.h"
 #include "support/ComPtr.h"
 
 #include <cstring>
@@ -16,7 +16,8 @@ namespace {
 constexpr double kSmallestCredit = 0.000005;
 
 // The longest narrative join: thirteen lines of a field's length at most, and the spaces between.
-constexpr size_t kLongestJoin = CTransactionRecord::kTextLines * (kFieldBufferSize - 1) + CTransactionRecord::kTextLines - 1;
+constexpr LONG kTextLines = CJKBTransactionFile::kTextLines;
+constexpr size_t kLongestJoin = kTextLines * (kFieldBufferSize - 1) + kTextLines - 1;
 // Texts up to this many bytes are converted through a buffer on the stack; a longer one (a record's
 // text set by hand can be longer than a field) is measured first.
 constexpr size_t kStackTextSize = kLongestJoin;
@@ -73,11 +74,6 @@ BSTR WideText(const char* text, size_t length, UINT codePage) {
     return converted;
 }
 
-BSTR WideText(const CString& text) {
-    const char* bytes = text;
-    return WideText(bytes, std::strlen(bytes), CP_ACP);
-}
-
 // Appends `text` to the `length` bytes of `joined`; false when it does not fit.
 bool Append(char (&joined)[kLongestJoin + 1], size_t& length, std::string_view text) {
     if (text.size() > kLongestJoin - length) {
@@ -93,13 +89,13 @@ bool Append(char (&joined)[kLongestJoin + 1], size_t& length, std::string_view t
 
 // The narrative lines' join that a posting describes a transaction by, written into `joined`
 // (zero-terminated, its length in `length`) without making a text on the way; false when it does
-// not fit. With `further`, what CTransactionRecord::JoinFurtherText gives: a space and the line,
-// left-trimmed of spaces, for each non-empty line from the second on; otherwise what JoinAllText
-// gives: the thirteen lines joined by single spaces, untrimmed.
+// not fit. With `further`: a space and the line, left-trimmed of spaces (not tabs), for each
+// non-empty line from the second on; otherwise the thirteen lines joined by single spaces,
+// untrimmed.
 template <class Line>
 bool JoinInto(Line line, bool further, char (&joined)[kLongestJoin + 1], size_t& length) {
     length = 0;
-    for (LONG number = further ? 2 : 1; number <= CTransactionRecord::kTextLines; ++number) {
+    for (LONG number = further ? 2 : 1; number <= kTextLines; ++number) {
         std::string_view text = line(number);
         if (further) {
             if (text.empty()) {
@@ -166,21 +162,6 @@ void PrepareStatement(IBankStatement* target) {
     }
     target->BeginImport();
     target->SetBalance(0.0);
-}
-
-void PostTransaction(IBankStatement* target, CTransactionRecord& record, LONG sequence) {
-    PostValues(
-        target, sequence, record.GetAmount(), record.GetValueDate(),
-        [&] { return WideText(record.TextLine(1)); },
-        [&](bool further) {
-            char joined[kLongestJoin + 1];
-            size_t length = 0;
-            auto line = [&](LONG number) { return std::string_view(record.TextLine(number)); };
-            if (further && JoinInto(line, true, joined, length)) {
-                return WideText(joined, length, CP_ACP);
-            }
-            return WideText(further ? record.JoinFurtherText() : record.JoinAllText());
-        });
 }
 
 void PostLine(IBankStatement* target, const CJKBTransactionFile::LinePosting& line, LONG sequence) {

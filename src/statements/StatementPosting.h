@@ -8,23 +8,19 @@
 #include <TarqBankReconciliation.h>
 
 #include "statements/TransactionFile.h"
-#include "statements/TransactionRecord.h"
 
 // Tells the target that an import begins (BeginImport) and sets its balance to 0 (SetBalance). A
 // missing target fails as a host call with E_POINTER.
 void PrepareStatement(IBankStatement* target);
 
-// Adds one transaction to the target and fills it from `record`, in this order: SetId (a VT_I4
+// Adds one transaction to the target and fills it from the values the import read from a line of
+// the host's account (CJKBTransactionFile::ReadPostingOfAccount), in this order: SetId (a VT_I4
 // variant holding `sequence`), SetIsCredit (1 when the amount is above 0.000005, else 0), SetAmount
 // (the amount with its sign), SetDate (the value date), SetReference ("TEXTLINE1") and
-// SetDescription (the further narrative lines when "TEXTLINE1" is not empty, else all thirteen
-// joined). A missing target, or an AddTransaction that gives no transaction, fails as a host call
-// with E_POINTER (taking the host's error object when AddTransaction failed and the target reports
-// error information for IBankStatement); a text that cannot be converted raises E_OUTOFMEMORY
-// before anything reaches the target.
-void PostTransaction(IBankStatement* target, CTransactionRecord& record, LONG sequence);
-
-// The same posting, from the values the import read straight from a line of the host's account
-// (CJKBTransactionFile::ReadPostingOfAccount): the same calls with the same arguments as
-// PostTransaction makes for the record that ReadRecord reads from that line.
+// SetDescription (the further narrative lines, each left-trimmed of spaces after a space, when
+// "TEXTLINE1" is not empty; else all thirteen joined by single spaces). The texts are read in the
+// file's code page. A missing target, or an AddTransaction that gives no transaction, fails as a
+// host call with E_POINTER (taking the host's error object when AddTransaction failed and the target
+// reports error information for IBankStatement); a text that cannot be converted raises
+// E_OUTOFMEMORY before anything reaches the target.
 void PostLine(IBankStatement* target, const CJKBTransactionFile::LinePosting& line, LONG sequence);

@@ -5,10 +5,15 @@
 #include <limits>
 #include <new>
 
-#include "statements/StatementText.h"
+#include "statements/FieldSeparators.h"
+#include "statements/StatementAmounts.h"
+#include "statements/StatementDates.h"
 #include "support/StatusError.h"
 
 namespace {
+
+// Read failures raised inside the reader and caught at its edge; never seen outside it.
+enum ReadFailure { ReadTooFewFields = 1, ReadFileNotOpen = 4 };
 
 constexpr char kSeparator = ',';
 
@@ -37,33 +42,8 @@ static_assert(kRequiredCount + kOptionalCount == kAllColumns);
 constexpr LONG kSortCodeLength = 6;
 constexpr LONG kAccountNumberLength = 8;
 
-// Values shorter than these are not dates and not sort codes.
+// Values shorter than this are not taken as dates.
 constexpr LONG kShortestDate = 8;
-constexpr LONG kLongestUkSortCode = 6;
-
-// The value of a located column with its enclosing quotes removed as StripQuotes removes them,
-// in place: the text between the quotes, ended where the closing quote stood (put back when the
-// value goes).
-struct StrippedValue {
-    StrippedValue(char* value, LONG length) : text(value), length(length) {
-        if (length > 0 && value[0] == '"' && value[length - 1] == '"') {
-            closing = value + length - 1;
-            *closing = '\0';
-            text += length >= 2 ? 1 : 0;
-            this->length = length >= 2 ? length - 2 : 0;
-        }
-    }
-    StrippedValue(const StrippedValue&) = delete;
-    StrippedValue& operator=(const StrippedValue&) = delete;
-    ~StrippedValue() {
-        if (closing != nullptr) {
-            *closing = '"';
-        }
-    }
-    char* text;
-    LONG length;
-    char* closing = nullptr;
-};
 
 } // namespace
 
@@ -92,7 +72,7 @@ struct CJKBTransactionFile::LineFields {
     // The line's field count, as CountFields (comma, flag starting false) gives it.
     LONG FieldCount() const { return separators + 1 - (openQuote ? 1 : 0); }
 
-    // Field `column` (from 1) as GetField gives it: its start and length, cut to the field buffer;
+    // Field `column` (from 1): its start and length, cut to the field buffer;
     // false when no separator ends it (the line's last field, or one past it).
     bool Field(LONG column, char*& start, LONG& length) {
         if (column < 1 || column > separators) {
@@ -113,21 +93,6 @@ namespace {
 
 using LineFields = CJKBTransactionFile::LineFields;
 
-// Hands the field of `column` to `take` zero-terminated in place (the byte after it is put back
-// afterwards); false when the line has no such field.
-template <class Take> bool WithField(LineFields& line, LONG column, Take take) {
-    char* start = nullptr;
-    LONG length = 0;
-    if (!line.Field(column, start, length)) {
-        return false;
-    }
-    const char kept = start[length];
-    start[length] = '\0';
-    take(start, length);
-    start[length] = kept;
-    return true;
-}
-
 // Whether every field of `line` past the first `count` is empty, as the separators some exporters
 // write at a line's end leave them (the line ends right after them).
 bool OnlyEmptyFieldsPast(LineFields& line, LONG count) {
@@ -142,8 +107,9 @@ bool OnlyEmptyFieldsPast(LineFields& line, LONG count) {
             return false;
         }
     }
-    // The last field, which no separator ends: empty when the line's text ends after the last one.
-    return line.text[ends[line.separators - 1] + 1] == '\0';
+    // The last field, which no separator ends: empty when the line's text ends after the last one. A
+    // field left open by a quote is no field (it is not counted).
+    return line.openQuote || line.text[ends[line.separators - 1] + 1] == '\0';
 }
 
 // Whether the `count` characters at `text` are nothing but blanks and carriage returns.
@@ -375,100 +341,6 @@ bool CJKBTransactionFile::TakeDate(DateMemo& memo, char* value, LONG length, DAT
     return true;
 }
 
-bool CJKBTransactionFile::ReadRecord(CTransactionRecord& record) {
-    try {
-        m_problem.kind = LineProblem::None;
-        if (!m_lines.IsOpen()) {
-            OutputDebugStringA("File Stream is NOT open");
-            m_lastRead = LineRead::End;
-            throw CTransactionRecord::ReadFileNotOpen;
-        }
-        ReadFields(record);
-    } catch (...) {
-        OutputDebugStringA("Failed to read the Balance record\n");
-        LetMemoryFailuresThrough();
-        return false;
-    }
-    return m_lastRead == LineRead::Read;
-}
-
-void CJKBTransactionFile::ReadFields(CTransactionRecord& record) {
-    record.Clear();
-    char text[kLineBufferSize];
-    LineFields line(text);
-    if (!ReadSplitLine(line)) {
-        throw CTransactionRecord::ReadTooFewFields;
-    }
-    const size_t columns = ColumnsToTake();
-    for (size_t k = 0; k < columns; ++k) {
-        if (m_columns[k] < 1 || m_columns[k] > line.separators) {
-            Unreadable(line.openQuote ? LineProblem::OpenQuote : LineProblem::TooFewFields);
-            throw CTransactionRecord::ReadTooFewFields;
-        }
-    }
-    m_lastRead = LineRead::Read;
-    for (size_t k = 0; k < columns && m_lastRead == LineRead::Read; ++k) {
-        WithField(line, m_columns[k], [&](char* field, LONG fieldLength) {
-            const bool given = fieldLength > 0;
-            StrippedValue value(field, fieldLength);
-            switch (k) {
-            case 0: // "ACCOUNTNO"
-                if (value.length > 0) {
-                    record.SetAccountNoValue(value.text, value.length);
-                }
-                break;
-            case 1: // "UKSORTCDE"
-                if (value.length <= kLongestUkSortCode) {
-                    record.SetUkSortCode(value.text);
-                }
-                break;
-            case 2: // "ENTRYDATE"
-            case 4: // "VAL_DATE"
-                if (value.length >= kShortestDate) {
-                    DATE date = 0;
-                    if (TakeDate(k == 2 ? m_lastEntryDate : m_lastValueDate, value.text, value.length, date)) {
-                        if (k == 2) {
-                            record.SetEntryDate(value.text, date);
-                        } else {
-                            record.SetValueDate(value.text, date);
-                        }
-                    }
-                }
-                break;
-            case 3: // "XACTTYPE"
-                if (value.length > 0) {
-                    record.SetTransactionType(value.text);
-                }
-                break;
-            case 5: // "FIELDAMOUN"
-                if (given) {
-                    double amount = 0;
-                    if (ReadAmount(value.text, static_cast<size_t>(value.length), amount)) {
-                        record.SetAmount(amount);
-                    } else {
-                        Unreadable(LineProblem::BadAmount, value.text, value.length);
-                    }
-                }
-                break;
-            default: // "TEXTLINE1", then "ACCNAME" and "TEXTLINE2" to "TEXTLINE13"
-                if (given) {
-                    if (k == 6) {
-                        record.SetTextLine(1, value.text);
-                    } else if (k == 7) {
-                        record.SetAccountName(value.text);
-                    } else {
-                        record.SetTextLine(static_cast<LONG>(k - 6), value.text);
-                    }
-                }
-                break;
-            }
-        });
-    }
-    if (m_lastRead != LineRead::Read) {
-        throw CTransactionRecord::ReadTooFewFields;
-    }
-}
-
 LineRead CJKBTransactionFile::ReadPostingOfAccount(const CString& sortCode, const CString& accountNumber,
                                                    LinePosting& posting) {
     try {
@@ -476,7 +348,7 @@ LineRead CJKBTransactionFile::ReadPostingOfAccount(const CString& sortCode, cons
         if (!m_lines.IsOpen()) {
             OutputDebugStringA("File Stream is NOT open");
             m_lastRead = LineRead::End;
-            throw CTransactionRecord::ReadFileNotOpen;
+            throw ReadFileNotOpen;
         }
         LineFields line(posting.line);
         if (!ReadSplitLine(line)) {
@@ -512,7 +384,7 @@ LineRead CJKBTransactionFile::ReadPostingOfAccount(const CString& sortCode, cons
         LONG length = 0;
         if (columns == 0 || m_columns[0] < 1 || m_columns[0] > line.separators) {
             Unreadable(missingKind);
-            throw CTransactionRecord::ReadTooFewFields;
+            throw ReadTooFewFields;
         }
         valueOf(0, value, length);
         stripped(value, length);
@@ -525,7 +397,7 @@ LineRead CJKBTransactionFile::ReadPostingOfAccount(const CString& sortCode, cons
         }
         if (missing) {
             Unreadable(missingKind);
-            throw CTransactionRecord::ReadTooFewFields;
+            throw ReadTooFewFields;
         }
         // What a cleared record holds; the dates and "FIELDAMOUN" are then read zero-terminated in
         // place, the byte after them put back afterwards.
@@ -541,13 +413,13 @@ LineRead CJKBTransactionFile::ReadPostingOfAccount(const CString& sortCode, cons
         if (valueOf(2, value, length)) {
             stripped(value, length);
             if (length >= kShortestDate && !TakeDate(m_lastEntryDate, value, length, entryDate)) {
-                throw CTransactionRecord::ReadTooFewFields;
+                throw ReadTooFewFields;
             }
         }
         if (valueOf(4, value, length)) {
             stripped(value, length);
             if (length >= kShortestDate && !TakeDate(m_lastValueDate, value, length, taken.valueDate)) {
-                throw CTransactionRecord::ReadTooFewFields;
+                throw ReadTooFewFields;
             }
         }
         if (valueOf(5, value, length) && length > 0) {
@@ -558,7 +430,7 @@ LineRead CJKBTransactionFile::ReadPostingOfAccount(const CString& sortCode, cons
             value[length] = kept;
             if (!isAmount) {
                 Unreadable(LineProblem::BadAmount, value, length);
-                throw CTransactionRecord::ReadTooFewFields;
+                throw ReadTooFewFields;
             }
         }
         for (size_t k = 6; k < kAllColumns; ++k) {

@@ -3,14 +3,15 @@
 // A statement file is comma-separated text. Its first line is the header of column headings, which
 // must have at least 56 fields; every further line is one transaction with its fields in the
 // header's order. The reader opens the file and reads the header at construction, locates the
-// columns the import needs by heading, and then reads one line per ReadRecord into a
-// CTransactionRecord until the end of the file. A line that cannot be read is one line: the next
-// read goes on with the line after it, and LastRead and Problem say what was wrong with it. The
-// file is closed when the reader is destroyed.
+// columns the import needs by heading, and then reads one line per ReadPostingOfAccount until the
+// end of the file, taking from a line of the host's account what the import posts. A line that
+// cannot be read is one line: the next read goes on with the line after it, and LastRead and
+// Problem say what was wrong with it. The file is closed when the reader is destroyed.
 //
 // Limits that belong to the file format: a line is read into a buffer of 2049 bytes, of which at most
 // 2047 characters are taken (a longer line is read to its end and is one line that cannot be read);
-// a field is cut to 511 characters. Diagnostics go to the debugger output channel only.
+// a field is cut to 511 characters. Lines end as CStatementLines ends them. Diagnostics go to the
+// debugger output channel only.
 #pragma once
 
 #include <windows.h>
@@ -19,7 +20,6 @@
 #include <vector>
 
 #include "statements/StatementLines.h"
-#include "statements/TransactionRecord.h"
 #include "support/CString.h"
 
 // What one read of a line found.
@@ -60,6 +60,8 @@ public:
     static constexpr int kLineBufferSize = 2049;
     // The columns the import reads: seven required, then thirteen optional.
     static constexpr size_t kAllColumns = 20;
+    // The narrative lines "TEXTLINE1" to "TEXTLINE13".
+    static constexpr LONG kTextLines = 13;
 
     // Nothing open, an empty header, field count 0.
     CJKBTransactionFile() = default;
@@ -105,25 +107,14 @@ public:
     // has them all.
     static const char* MissingRequiredHeading(const CString& header);
 
-    // Reads the next line into `record` (cleared first); gives true when LastRead is then Read.
-    // Gives false, with a message on the debugger output channel, when the file is not open or has
-    // no line left (End), when the line is blank, or when it cannot be read (Unreadable): fewer than
-    // seven fields, a located column missing (the line's last field counts as missing), a line
-    // longer than the buffer (read to its end, so the next read takes the next line), an amount that
-    // is not a number or a date that is no day of the calendar. The record may then hold part of the
-    // line. Memory running out is no line that cannot be read: after the message, its failure leaves
-    // ReadRecord (and ReadPostingOfAccount).
-    bool ReadRecord(CTransactionRecord& record);
-
     // What the last read found, why its line could not be read, and the line's number in the file
     // (the header is line 1; blank and unreadable lines count).
     LineRead LastRead() const { return m_lastRead; }
     const LineProblem& Problem() const { return m_problem; }
     LONG LineNumber() const { return m_lineNumber; }
 
-    // What the import posts from one line of the host's account, taken straight from the line:
-    // the values PostTransaction would pass for the record ReadRecord reads from it. The texts lie
-    // in the line, which the posting holds itself.
+    // What the import posts from one line of the host's account, taken straight from the line. The
+    // texts lie in the line, which the posting holds itself.
     struct LinePosting {
         LinePosting() = default;
         LinePosting(const LinePosting&) = delete;
@@ -133,7 +124,7 @@ public:
         DATE valueDate = 0;
         // "TEXTLINE1" to "TEXTLINE13" as the record would hold them (cut to the field size, quotes
         // removed); empty for a column not read.
-        std::string_view textLines[CTransactionRecord::kTextLines];
+        std::string_view textLines[kTextLines];
         // The code page of the texts: the file's (CP_UTF8 for a file saved as Unicode).
         UINT codePage = CP_ACP;
         // The line read.
@@ -142,11 +133,16 @@ public:
 
     // Reads the next line for the import of one account's lines, and gives what it found (also
     // left in LastRead). A line whose "ACCOUNTNO" value is read and does not give the sort code
-    // `sortCode` and the account number `accountNumber` (what MatchesAccount compares, byte for
-    // byte) is OtherAccount, whatever else is wrong with it. A line of the account is Read, with
-    // `posting` filled from it, or Unreadable for the same faults as with ReadRecord; so is a line
-    // whose "ACCOUNTNO" value cannot be read (too few fields, too long). `posting` holds nothing to
-    // be used after any other result.
+    // `sortCode` and the account number `accountNumber` (its first six characters and the eight
+    // after them, compared byte for byte) is OtherAccount, whatever else is wrong with it. A line of the account is Read, with
+    // `posting` filled from it, or Unreadable: fewer than seven fields, more fields than the header
+    // (unless those past it are empty), a located column missing (the line's last field counts as
+    // missing), a line longer than the buffer, an amount that is not a number or a date that is no
+    // day of the calendar. So is a line whose "ACCOUNTNO" value cannot be read (too few fields, too
+    // many, too long). A blank line is Blank, and the end of the file End. Every result but Read
+    // writes "Failed to read the Balance record" to the debugger output channel. `posting` holds
+    // nothing to be used after any result but Read. Memory running out is no line that cannot be
+    // read: after the message, its failure leaves the reader.
     LineRead ReadPostingOfAccount(const CString& sortCode, const CString& accountNumber, LinePosting& posting);
 
     // One line as the reader splits it (TransactionFile.cpp).
@@ -160,7 +156,6 @@ private:
     // Reads the next line into `line` and finds its separators: false, with LastRead set, for the
     // end of the file, a blank line, a line too long or with fewer than seven fields.
     bool ReadSplitLine(LineFields& line);
-    void ReadFields(CTransactionRecord& record);
     // The date of an "ENTRYDATE" or "VAL_DATE" value, through the memo; false with the problem
     // set when it is no date.
     bool TakeDate(DateMemo& memo, char* value, LONG length, DATE& date);

@@ -1,19 +1,19 @@
-// The statement reader's fast paths against plain ones, on a seeded random corpus: the one-walk field
-// boundaries (with and without vector instructions) against a plain character-by-character
-// CountFields and GetField kept here; and the import's line-by-line posting (ReadPostingOfAccount
-// with PostLine) against the plain record path (ReadRecord, MatchesAccount, PostTransaction), call
-// for call in the stand-in target's log.
+// The statement reader against plain models, on a seeded random corpus: the one-walk field
+// boundaries (with and without vector instructions) against a plain character-by-character count
+// and split kept here; and the import's reading and posting (ReadPostingOfAccount with PostLine)
+// against the plain model of PlainStatementModel.h, which shares no code with it: line by line what
+// each made of the line, and call for call in the stand-in target's log.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
+#include "PlainStatementModel.h"
 #include "common/StatementFiles.h"
 #include "hoststub/StatementStubs.h"
-#include "statements/StatementImport.h"
+#include "statements/FieldSeparators.h"
 #include "statements/StatementPosting.h"
-#include "statements/StatementText.h"
 #include "statements/TransactionFile.h"
 
 namespace {
@@ -106,7 +106,7 @@ TEST(FieldEnds, OneWalkGivesThePlainRulesFieldsAndCount) {
                 ASSERT_EQ(plainQuoted, quoted);
                 ASSERT_EQ(fields, separators + 1 - (quoted ? 1 : 0));
                 if (startQuoted)
-                    continue; // GetField always starts outside quotes
+                    continue; // a line always starts outside quotes
                 const std::vector<std::string> expected = PlainEndedFields(line, separator);
                 ASSERT_EQ(expected.size(), static_cast<size_t>(separators));
                 for (LONG column = 1; column <= separators; ++column) {
@@ -150,7 +150,9 @@ TEST(FieldEnds, AZeroByteEndsTheWalk) {
 class ImportPathsTest : public ::testing::Test {
 protected:
     // A statement file of the layout: lines of the host's account and of others, with quoted and
-    // over-long values, now and then a line with too few fields, a blank line or a very long line.
+    // over-long values, now and then a line with too few fields or too many, a blank line or a very
+    // long line; its lines ended by LF, CR LF or CR, and the file now and then saved as UTF-8 or
+    // UTF-16 with its mark.
     std::string RandomFile(Corpus& corpus, size_t lines) {
         std::vector<std::string> text = {statementtest::LayoutHeader()};
         for (size_t n = 0; n < lines; ++n) {
@@ -168,93 +170,163 @@ protected:
                 "40123412345678", "\"40123412345678\"", "4012341234567890", "99999911111111", "401234", ""};
             values["ACCOUNTNO"] = accounts[corpus.Pick(std::size(accounts))];
             values["UKSORTCDE"] = corpus.Value("401234");
-            values["ENTRYDATE"] = corpus.Value("31/05/2010");
+            const char* entryDates[] = {"31/05/2010", "tomorrow", "32/01/2020", "2010-05-31", ""};
+            values["ENTRYDATE"] = corpus.Pick(4) == 0 ? entryDates[corpus.Pick(std::size(entryDates))]
+                                                      : corpus.Value("31/05/2010");
             values["XACTTYPE"] = corpus.Value("CHQ");
             const char* dates[] = {"2010-05-31", "31/05/2010", "1/5/10",     "\"31/05/2010\"", "0/0/0",
-                                   "2010-13-40", "31/02/2020", "00/00/0000", "a/b/c/d/e"};
+                                   "2010-13-40", "31/02/2020", "00/00/0000", "a/b/c/d/e",      "29/02/2020",
+                                   "31/05/0010", " 31/ 5/ 2010", "2010-05-31T10:00"};
             values["VAL_DATE"] = dates[corpus.Pick(std::size(dates))];
-            const char* amounts[] = {"-12.50", "\"1,234.56\"", "7.5",  "",    "\"\"", "0.000005",
-                                     "1e3",    "abc",          "1e309", "\"-\"", "1,23", " 12 "};
+            const char* amounts[] = {"-12.50", "\"1,234.56\"", "7.5",    "",       "\"\"",  "0.000005", "1e3",
+                                     "abc",    "1e309",        "\"-\"",  "1,23",   " 12 ",  "\"-12,000\"", ".5",
+                                     "5.",     "+3",           "1.2.3",  "\"1,234,567.5\"", "\xA3" "5", "-0", "\"1,23\"", "\"12,3456\"", "\"1,23,456\""};
             values["FIELDAMOUN"] = amounts[corpus.Pick(std::size(amounts))];
             values["ACCNAME"] = corpus.Value("Smith, J");
             for (int line = 1; line <= 13; ++line) {
                 if (corpus.Pick(3) != 0)
                     values["TEXTLINE" + std::to_string(line)] = corpus.Value(corpus.Line(30));
             }
+            if (corpus.Pick(4) == 0)
+                values["TFLAG"] = "Y";
             std::string line = statementtest::LayoutLine(values);
             if (kind == 2)
                 line += std::string(2100, 'Z'); // longer than 2047 characters: not read
             if (kind == 3)
-                line += "\r";
+                line += ",,"; // empty fields past the header's last
+            if (kind == 4)
+                line += ",x"; // a field past the header's last
             text.push_back(line);
         }
-        return statementtest::FileText(text);
+        std::string file;
+        const char* ends[] = {"\n", "\r\n", "\r"};
+        const char* end = ends[corpus.Pick(3)];
+        for (const std::string& line : text)
+            file += line + (corpus.Pick(8) == 0 ? ends[corpus.Pick(3)] : end);
+        switch (corpus.Pick(6)) {
+        case 0:
+            return "\xEF\xBB\xBF" + file;
+        case 1:
+            return statementtest::Utf16(ValidUtf8(file), corpus.Pick(2) == 0);
+        default:
+            return file;
+        }
     }
 
-    // The target's log after posting `path`'s lines of the account 401234 / 12345678, one way or the
-    // other; `reads` counts the lines posted.
-    std::vector<std::string> Post(const std::string& path, bool fast, size_t& reads) {
+    // `text` with every byte of 0x80 and above replaced by a two-byte UTF-8 character, so that it can
+    // be saved as UTF-16.
+    static std::string ValidUtf8(const std::string& text) {
+        std::string valid;
+        for (char c : text) {
+            if (static_cast<unsigned char>(c) < 0x80)
+                valid += c;
+            else
+                valid += "\xC3\xA9";
+        }
+        return valid;
+    }
+
+    // What the reader made of each line of `path` and the target's log after posting its lines of
+    // the account 401234 / 12345678.
+    void Import(const std::string& path, std::vector<statementtest::PlainLine>& lines, std::vector<std::string>& calls,
+                bool& read) {
         auto log = std::make_shared<hoststub::CallLog>();
         auto* target = new hoststub::BankStatementStub(log);
         target->AddRef();
-        const CString sortCode("401234");
-        const CString accountNumber("12345678");
         CJKBTransactionFile reader(path.c_str());
-        reads = 0;
-        if (reader.LocateRequiredColumns()) {
+        read = reader.LocateRequiredColumns();
+        if (read) {
             reader.LocateOptionalColumns();
             LONG sequence = 1;
-            if (fast) {
-                CJKBTransactionFile::LinePosting posting;
-                for (LineRead read; (read = reader.ReadPostingOfAccount(sortCode, accountNumber, posting)) !=
-                                    LineRead::End;) {
-                    if (read == LineRead::Read) {
-                        ++reads;
-                        PostLine(target, posting, sequence++);
-                    }
-                }
-            } else {
-                CTransactionRecord record;
-                for (;;) {
-                    if (reader.ReadRecord(record)) {
-                        if (MatchesAccount(record, sortCode, accountNumber)) {
-                            ++reads;
-                            PostTransaction(target, record, sequence++);
-                        }
-                    } else if (reader.LastRead() == LineRead::End) {
-                        break;
-                    }
+            CJKBTransactionFile::LinePosting posting;
+            for (LineRead lineRead;
+                 (lineRead = reader.ReadPostingOfAccount("401234", "12345678", posting)) != LineRead::End;) {
+                statementtest::PlainLine& line = lines.emplace_back();
+                switch (lineRead) {
+                case LineRead::Read:
+                    line.kind = statementtest::PlainLine::Posted;
+                    PostLine(target, posting, sequence++);
+                    break;
+                case LineRead::Blank:
+                    line.kind = statementtest::PlainLine::Blank;
+                    break;
+                case LineRead::OtherAccount:
+                    line.kind = statementtest::PlainLine::OtherAccount;
+                    break;
+                default:
+                    line.kind = statementtest::PlainLine::Unreadable;
+                    line.reason = Reason(reader.Problem().kind);
+                    break;
                 }
             }
         }
         target->Release();
-        return log->Calls();
+        calls = log->Calls();
+    }
+
+    static std::string Reason(LineProblem::Kind kind) {
+        switch (kind) {
+        case LineProblem::TooFewFields:
+            return "too few fields";
+        case LineProblem::TooManyFields:
+            return "too many fields";
+        case LineProblem::OpenQuote:
+            return "quote";
+        case LineProblem::TooLong:
+            return "too long";
+        case LineProblem::BadAmount:
+            return "amount";
+        case LineProblem::NoSuchDate:
+            return "no such date";
+        case LineProblem::NotADate:
+            return "not a date";
+        default:
+            return "none";
+        }
     }
 
     statementtest::TempFiles files_;
 };
 
-TEST_F(ImportPathsTest, LineByLinePostingMakesThePlainRecordPathsCalls) {
-    Corpus corpus(77);
-    size_t posted = 0;
-    for (int file = 0; file < 60; ++file) {
-        SCOPED_TRACE("file " + std::to_string(file));
-        const std::string path = files_.Write(RandomFile(corpus, 5 + corpus.Pick(80)));
-        size_t plainReads = 0;
-        size_t fastReads = 0;
-        std::vector<std::string> plain = Post(path, false, plainReads);
-        std::vector<std::string> fast = Post(path, true, fastReads);
-        EXPECT_EQ(plainReads, fastReads);
-        ASSERT_EQ(plain.size(), fast.size());
-        for (size_t i = 0; i < plain.size(); ++i)
-            ASSERT_EQ(plain[i], fast[i]) << "call " << i;
-        posted += plain.size();
-    }
-    // The corpus must reach the posting, not only stop at its first line.
-    EXPECT_GT(posted, 600u);
+std::string KindOf(const statementtest::PlainLine& line) {
+    return std::to_string(static_cast<int>(line.kind)) + " " + line.reason;
 }
 
-TEST_F(ImportPathsTest, OptionalColumnsMissingLeaveTheFurtherLinesEmptyOnBothPaths) {
+TEST_F(ImportPathsTest, TheImportReadsAndPostsAsThePlainModel) {
+    Corpus corpus(77);
+    size_t posted = 0;
+    size_t unreadable = 0;
+    for (int file = 0; file < 80; ++file) {
+        SCOPED_TRACE("file " + std::to_string(file));
+        const std::string bytes = RandomFile(corpus, 5 + corpus.Pick(80));
+        const std::string path = files_.Write(bytes);
+        const statementtest::PlainImport model = statementtest::PlainModelImport(bytes, "401234", "12345678");
+        std::vector<statementtest::PlainLine> lines;
+        std::vector<std::string> calls;
+        bool read = false;
+        Import(path, lines, calls, read);
+        ASSERT_EQ(model.read, read);
+        ASSERT_EQ(model.lines.size(), lines.size());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            ASSERT_EQ(KindOf(model.lines[i]), KindOf(lines[i])) << "line " << i + 2 << ": " << [&] {
+                std::string line = bytes;
+                for (size_t skip = 0; skip < i + 1; ++skip)
+                    line = line.substr(std::min(line.size(), line.find_first_of("\r\n") + 1));
+                return line.substr(0, line.find_first_of("\r\n"));
+            }();
+            unreadable += lines[i].kind == statementtest::PlainLine::Unreadable ? 1 : 0;
+        }
+        ASSERT_EQ(model.calls.size(), calls.size());
+        for (size_t i = 0; i < calls.size(); ++i)
+            ASSERT_EQ(model.calls[i], calls[i]) << "call " << i;
+        posted += calls.size();
+    }
+    // The corpus must reach the posting and every kind of line, not only stop at its first line.
+    EXPECT_GT(posted, 1000u);
+    EXPECT_GT(unreadable, 300u);
+}
+
+TEST_F(ImportPathsTest, OptionalColumnsMissingLeaveTheFurtherLinesEmpty) {
     std::vector<std::string> headings = statementtest::LayoutHeadings();
     for (std::string& heading : headings) {
         if (heading == "TEXTLINE7")
@@ -267,16 +339,15 @@ TEST_F(ImportPathsTest, OptionalColumnsMissingLeaveTheFurtherLinesEmptyOnBothPat
     lines.push_back(statementtest::LineFor(headings, values));
     values["TEXTLINE1"] = "REF1";
     lines.push_back(statementtest::LineFor(headings, values));
-    const std::string path = files_.Write(statementtest::FileText(lines));
-    size_t plainReads = 0;
-    size_t fastReads = 0;
-    std::vector<std::string> plain = Post(path, false, plainReads);
-    EXPECT_EQ(plain, Post(path, true, fastReads));
-    EXPECT_EQ(2u, plainReads);
-    EXPECT_EQ(2u, fastReads);
-    ASSERT_EQ(14u, plain.size());
-    EXPECT_EQ("Transaction.SetDescription(\"            \")", plain[6]);
-    EXPECT_EQ("Transaction.SetDescription(\"\")", plain[13]);
+    const std::string text = statementtest::FileText(lines);
+    std::vector<statementtest::PlainLine> read;
+    std::vector<std::string> calls;
+    bool located = false;
+    Import(files_.Write(text), read, calls, located);
+    EXPECT_EQ(statementtest::PlainModelImport(text, "401234", "12345678").calls, calls);
+    ASSERT_EQ(14u, calls.size());
+    EXPECT_EQ("Transaction.SetDescription(\"            \")", calls[6]);
+    EXPECT_EQ("Transaction.SetDescription(\"\")", calls[13]);
 }
 
 } // namespace

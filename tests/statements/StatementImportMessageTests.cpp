@@ -143,6 +143,7 @@ TEST_F(StatementImportMessageTest, EachLineThatCannotBeReadIsToldAndTheRestArePo
         notImported(LineWith("FIELDAMOUN", "\"1,23\""), "amount \"1,23\" is not a number"),
         notImported(LineWith("FIELDAMOUN", "\"12,3456\""), "amount \"12,3456\" is not a number"),
         notImported(LineWith("FIELDAMOUN", "\",123\""), "amount \",123\" is not a number"),
+        notImported(LineWith("FIELDAMOUN", "\"1,23,456\""), "amount \"1,23,456\" is not a number"),
         // A long value is cut in the message.
         notImported(LineWith("FIELDAMOUN", std::string(60, 'Z')),
                     "amount \"" + std::string(40, 'Z') + "...\" is not a number"),

@@ -100,6 +100,8 @@ TEST(StatementLines, TheMarkTellsTheTextFormAndIsNoPartOfTheLine) {
         {"UTF-16, an odd byte", "\xFF\xFE" "a", CStatementLines::Form::Utf16, {{kLine, "\xEF\xBF\xBD"}}},
         {"UTF-16, a high surrogate at the end", std::string("\xFF\xFE" "a\0\x00\xD8", 6), CStatementLines::Form::Utf16,
          {{kLine, "a\xEF\xBF\xBD"}}},
+        {"UTF-16, a high surrogate and an odd byte at the end", std::string("\xFF\xFE" "a\0\x00\xD8" "b", 7),
+         CStatementLines::Form::Utf16, {{kLine, "a\xEF\xBF\xBD\xEF\xBF\xBD"}}},
         {"an empty file", "", CStatementLines::Form::CodePage, {}},
     };
     for (const Case& c : cases) {

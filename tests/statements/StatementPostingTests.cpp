@@ -1,7 +1,8 @@
-// The preparation of the reconciliation target and the posting of one record as one host
+// The preparation of the reconciliation target and the posting of one line as one host
 // transaction, checked from the stand-in target's call log.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,14 +33,18 @@ protected:
     LONG liveBefore_ = 0;
 };
 
-CTransactionRecord Record(double amount, DATE valueDate, std::vector<std::pair<LONG, const char*>> lines) {
-    CTransactionRecord record;
-    record.SetAmount(amount);
-    if (valueDate != 0)
-        record.SetValueDate("31/05/2010", valueDate);
+// What the reader takes from a line of the host's account: the amount, the value date and the
+// narrative lines by number (1 to 13), texts that live as long as the test.
+std::unique_ptr<CJKBTransactionFile::LinePosting> Posting(double amount, DATE valueDate,
+                                                          std::vector<std::pair<LONG, const char*>> lines,
+                                                          UINT codePage = CP_ACP) {
+    auto posting = std::make_unique<CJKBTransactionFile::LinePosting>();
+    posting->amount = amount;
+    posting->valueDate = valueDate;
+    posting->codePage = codePage;
     for (const auto& [line, text] : lines)
-        record.SetTextLine(line, text);
-    return record;
+        posting->textLines[line - 1] = text;
+    return posting;
 }
 
 TEST_F(StatementPostingTest, PreparesTheTargetWithAZeroBalance) {
@@ -48,8 +53,8 @@ TEST_F(StatementPostingTest, PreparesTheTargetWithAZeroBalance) {
 }
 
 TEST_F(StatementPostingTest, MakesTheSixCallsInOrder) {
-    CTransactionRecord record = Record(7.5, 40329, {{1, "REF"}, {2, "  B"}, {4, "C"}});
-    PostTransaction(target_, record, 7);
+    auto record = Posting(7.5, 40329, {{1, "REF"}, {2, "  B"}, {4, "C"}});
+    PostLine(target_, *record, 7);
     EXPECT_EQ((std::vector<std::string>{"Statement.AddTransaction()", "Transaction.SetId(VT_I4 7)",
                                         "Transaction.SetIsCredit(1)", "Transaction.SetAmount(7.5)",
                                         "Transaction.SetDate(40329)", "Transaction.SetReference(\"REF\")",
@@ -67,8 +72,8 @@ TEST_F(StatementPostingTest, CreditIsAnAmountAboveFiveMillionths) {
     const Case cases[] = {{0, 0}, {0.000005, 0}, {-3.2, 0}, {-0.00001, 0}, {0.00001, 1}, {7.5, 1}};
     for (const Case& c : cases) {
         target_->State().Log()->Clear();
-        CTransactionRecord record = Record(c.amount, 0, {{1, "R"}});
-        PostTransaction(target_, record, 1);
+        auto record = Posting(c.amount, 0, {{1, "R"}});
+        PostLine(target_, *record, 1);
         EXPECT_EQ(std::vector<std::string>{"Transaction.SetIsCredit(" + std::to_string(c.isCredit) + ")"},
                   target_->State().Log()->Matching("Transaction.SetIsCredit"))
             << c.amount;
@@ -93,8 +98,8 @@ TEST_F(StatementPostingTest, ChoosesTheDescriptionByTheReference) {
     };
     for (const Case& c : cases) {
         target_->State().Log()->Clear();
-        CTransactionRecord record = Record(1, 0, c.lines);
-        PostTransaction(target_, record, 1);
+        auto record = Posting(1, 0, c.lines);
+        PostLine(target_, *record, 1);
         EXPECT_EQ(
             (std::vector<std::string>{std::string("Transaction.SetReference(\"") + c.reference + "\")"}),
             target_->State().Log()->Matching("Transaction.SetReference"));
@@ -109,11 +114,26 @@ TEST_F(StatementPostingTest, ChoosesTheDescriptionByTheReference) {
     }
 }
 
-TEST_F(StatementPostingTest, ARecordWithoutAValueDateGivesDateZero) {
-    CTransactionRecord record = Record(1, 0, {{1, "R"}});
-    PostTransaction(target_, record, 1);
+TEST_F(StatementPostingTest, ALineWithoutAValueDateGivesDateZero) {
+    auto record = Posting(1, 0, {{1, "R"}});
+    PostLine(target_, *record, 1);
     EXPECT_EQ(std::vector<std::string>{"Transaction.SetDate(0)"},
               target_->State().Log()->Matching("Transaction.SetDate"));
+}
+
+// The texts are read in the file's code page: the user's, or UTF-8 for a file saved as Unicode.
+TEST_F(StatementPostingTest, TextsAreReadInTheFilesCodePage) {
+    auto ansi = Posting(1, 0, {{1, "\xA3" "5"}, {2, "\xC2\xA3"}});
+    PostLine(target_, *ansi, 1);
+    auto utf8 = Posting(1, 0, {{1, "\xC2\xA3" "5"}, {2, "\xE2\x82\xAC"}, {3, "\xFF"}}, CP_UTF8);
+    PostLine(target_, *utf8, 2);
+    ASSERT_EQ(2u, target_->Posted().size());
+    EXPECT_EQ((hoststub::OleString{0x00A3, u'5'}), target_->Posted()[0].reference.value_or(hoststub::OleString()));
+    EXPECT_EQ((hoststub::OleString{u' ', 0x00C2, 0x00A3}),
+              target_->Posted()[0].description.value_or(hoststub::OleString()));
+    EXPECT_EQ((hoststub::OleString{0x00A3, u'5'}), target_->Posted()[1].reference.value_or(hoststub::OleString()));
+    EXPECT_EQ((hoststub::OleString{u' ', 0x20AC, u' ', 0xFFFD}),
+              target_->Posted()[1].description.value_or(hoststub::OleString()));
 }
 
 TEST_F(StatementPostingTest, IgnoresTheStatusesOfTheHost) {
@@ -126,9 +146,9 @@ TEST_F(StatementPostingTest, IgnoresTheStatusesOfTheHost) {
     EXPECT_EQ(2u, Calls().size());
 
     // A failed AddTransaction gives no transaction: that is a failed host call.
-    CTransactionRecord record = Record(1, 0, {{1, "R"}});
+    auto record = Posting(1, 0, {{1, "R"}});
     try {
-        PostTransaction(target_, record, 1);
+        PostLine(target_, *record, 1);
         ADD_FAILURE() << "posting without a transaction went on";
     } catch (const HostCallFailure& failure) {
         EXPECT_EQ(E_POINTER, failure.Status());
@@ -136,16 +156,16 @@ TEST_F(StatementPostingTest, IgnoresTheStatusesOfTheHost) {
 
     target_->State().ClearFailures();
     target_->State().Log()->Clear();
-    PostTransaction(target_, record, 2);
+    PostLine(target_, *record, 2);
     EXPECT_EQ(7u, Calls().size());
     SetErrorInfo(0, nullptr);
 }
 
 TEST_F(StatementPostingTest, ATransactionThatIsNotGivenFailsAsAHostCall) {
     target_->SetGivesNoTransaction(true);
-    CTransactionRecord record = Record(1, 0, {{1, "R"}});
+    auto record = Posting(1, 0, {{1, "R"}});
     try {
-        PostTransaction(target_, record, 1);
+        PostLine(target_, *record, 1);
         ADD_FAILURE() << "posting without a transaction went on";
     } catch (const HostCallFailure& failure) {
         EXPECT_EQ(E_POINTER, failure.Status());
@@ -155,13 +175,13 @@ TEST_F(StatementPostingTest, ATransactionThatIsNotGivenFailsAsAHostCall) {
 }
 
 TEST_F(StatementPostingTest, AMissingTargetFailsAsAHostCall) {
-    CTransactionRecord record;
+    auto record = Posting(0, 0, {});
     for (int call = 0; call < 2; ++call) {
         try {
             if (call == 0)
                 PrepareStatement(nullptr);
             else
-                PostTransaction(nullptr, record, 1);
+                PostLine(nullptr, *record, 1);
             ADD_FAILURE() << "call " << call << " went on";
         } catch (const HostCallFailure& failure) {
             EXPECT_EQ(E_POINTER, failure.Status()) << call;

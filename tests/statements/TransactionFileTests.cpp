@@ -24,33 +24,55 @@ const std::vector<LONG> kLayoutColumns = {8,  14, 15, 37, 38, 41, 42, 13, 43, 44
                                           45, 46, 47, 48, 49, 50, 51, 52, 53, 54};
 const std::vector<LONG> kLayoutRequiredColumns(kLayoutColumns.begin(), kLayoutColumns.begin() + 7);
 
+// What a read of a line of the host's account took from it, copied out of the reader's posting.
+struct Taken {
+    LineRead read = LineRead::End;
+    LineProblem::Kind problem = LineProblem::None;
+    double amount = 0;
+    DATE valueDate = 0;
+    std::vector<std::string> textLines;
+};
+
+Taken Copied(LineRead read, const CJKBTransactionFile& reader, const CJKBTransactionFile::LinePosting& posting) {
+    Taken taken;
+    taken.read = read;
+    taken.problem = reader.Problem().kind;
+    if (read == LineRead::Read) {
+        taken.amount = posting.amount;
+        taken.valueDate = posting.valueDate;
+        for (std::string_view text : posting.textLines)
+            taken.textLines.emplace_back(text);
+    }
+    return taken;
+}
+
 class TransactionFileTest : public ::testing::Test {
 protected:
     std::string Write(const std::string& text) { return files_.Write(text); }
 
-    // Records read from `text` (header first) after locating the columns, to the end of the file.
-    std::vector<CTransactionRecord> ReadAll(const std::string& text, std::vector<LONG>* columns = nullptr) {
+    // Every read of `text` (header first) after locating the columns, to the end of the file, for
+    // the host account `sortCode` / `accountNumber` (by default the empty one, whose lines leave
+    // "ACCOUNTNO" empty).
+    std::vector<Taken> ReadAll(const std::string& text, std::vector<LONG>* columns = nullptr,
+                               const char* sortCode = "", const char* accountNumber = "") {
         CJKBTransactionFile reader(Write(text).c_str());
         EXPECT_TRUE(reader.LocateRequiredColumns());
         reader.LocateOptionalColumns();
         if (columns)
             *columns = reader.GetColumnIndexes();
-        std::vector<CTransactionRecord> records;
-        CTransactionRecord record;
-        for (;;) {
-            if (reader.ReadRecord(record))
-                records.push_back(record);
-            else if (reader.LastRead() == LineRead::End)
-                break;
-        }
-        return records;
+        std::vector<Taken> reads;
+        CJKBTransactionFile::LinePosting posting;
+        for (LineRead read; (read = reader.ReadPostingOfAccount(sortCode, accountNumber, posting)) != LineRead::End;)
+            reads.push_back(Copied(read, reader, posting));
+        return reads;
     }
 
-    // The one record that a file with the layout's header and a line of `values` gives.
-    CTransactionRecord ReadOne(const std::map<std::string, std::string>& values) {
-        std::vector<CTransactionRecord> records = ReadAll(FileText({LayoutHeader(), LayoutLine(values)}));
-        EXPECT_EQ(1u, records.size());
-        return records.empty() ? CTransactionRecord() : records.front();
+    // The one read that a file with the layout's header and a line of `values` gives.
+    Taken ReadOne(const std::map<std::string, std::string>& values, const char* sortCode = "",
+                  const char* accountNumber = "") {
+        std::vector<Taken> reads = ReadAll(FileText({LayoutHeader(), LayoutLine(values)}), nullptr, sortCode, accountNumber);
+        EXPECT_EQ(1u, reads.size());
+        return reads.empty() ? Taken() : reads.front();
     }
 
     statementtest::TempFiles files_;
@@ -151,11 +173,11 @@ TEST_F(TransactionFileTest, EachReaderKeepsItsOwnColumns) {
     ASSERT_TRUE(second.LocateRequiredColumns());
     ASSERT_NE(first.GetColumnIndexes(), second.GetColumnIndexes());
     EXPECT_EQ(kLayoutRequiredColumns, first.GetColumnIndexes());
-    CTransactionRecord record;
-    ASSERT_TRUE(first.ReadRecord(record));
-    EXPECT_STREQ("first", record.GetTextLine(1));
-    ASSERT_TRUE(second.ReadRecord(record));
-    EXPECT_STREQ("second", record.GetTextLine(1));
+    CJKBTransactionFile::LinePosting posting;
+    ASSERT_EQ(LineRead::Read, first.ReadPostingOfAccount("", "", posting));
+    EXPECT_EQ("first", posting.textLines[0]);
+    ASSERT_EQ(LineRead::Read, second.ReadPostingOfAccount("", "", posting));
+    EXPECT_EQ("second", posting.textLines[0]);
 }
 
 TEST_F(TransactionFileTest, AFileThatIsNotThereHasNoHeader) {
@@ -171,8 +193,8 @@ TEST_F(TransactionFileTest, AFileThatIsNotThereHasNoHeader) {
     // Failing to open is not a failure raised while opening: nothing is written.
     EXPECT_TRUE(statementtest::DebugOutput().empty());
 
-    CTransactionRecord record;
-    EXPECT_FALSE(reader.ReadRecord(record));
+    CJKBTransactionFile::LinePosting posting;
+    EXPECT_EQ(LineRead::End, reader.ReadPostingOfAccount("", "", posting));
     EXPECT_EQ((std::vector<std::string>{"File Stream is NOT open", "Failed to read the Balance record\n"}),
               statementtest::DebugOutput());
 }
@@ -182,55 +204,52 @@ TEST_F(TransactionFileTest, AReaderMadeWithoutAFileReadsNothing) {
     EXPECT_EQ(0, reader.GetFieldCount());
     EXPECT_FALSE(reader.LocateRequiredColumns());
     statementtest::ClearDebugOutput();
-    CTransactionRecord record;
-    record.SetAmount(5);
-    EXPECT_FALSE(reader.ReadRecord(record));
+    CJKBTransactionFile::LinePosting posting;
+    EXPECT_EQ(LineRead::End, reader.ReadPostingOfAccount("", "", posting));
     EXPECT_EQ((std::vector<std::string>{"File Stream is NOT open", "Failed to read the Balance record\n"}),
               statementtest::DebugOutput());
 }
 
+// The account of a line is its "ACCOUNTNO" value's first six characters (the sort code) and the
+// eight after them (the account number); the value date and the amount are taken by their rules.
 TEST_F(TransactionFileTest, TakesEachLocatedValueByItsRule) {
     struct Case {
         std::map<std::string, std::string> values;
         const char* sortCode;
         const char* accountNumber;
-        const char* accountNo;
-        const char* ukSortCode;
-        DATE entryDate;
         DATE valueDate;
         double amount;
     };
     const Case cases[] = {
-        {{{"ACCOUNTNO", "40123412345678"}}, "401234", "12345678", "12345678", "", 0, 0, 0},
-        {{{"ACCOUNTNO", "4012341234567890"}}, "401234", "12345678", "1234567890", "", 0, 0, 0},
-        {{{"ACCOUNTNO", "\"40123412345678\""}}, "401234", "12345678", "12345678", "", 0, 0, 0},
-        {{{"UKSORTCDE", "40-12-34"}}, "", "", "", "", 0, 0, 0},
-        {{{"UKSORTCDE", "401234"}}, "", "", "", "401234", 0, 0, 0},
-        {{{"UKSORTCDE", "\"40-12-\""}}, "", "", "", "40-12-", 0, 0, 0},
-        {{{"ENTRYDATE", "31/05/2010"}, {"VAL_DATE", "2010-05-31"}}, "", "", "", "", 40329, 40329, 0},
-        {{{"ENTRYDATE", "2010-05-31"}, {"VAL_DATE", "\"31/05/2010\""}}, "", "", "", "", 40329, 40329, 0},
+        {{{"ACCOUNTNO", "40123412345678"}}, "401234", "12345678", 0, 0},
+        {{{"ACCOUNTNO", "4012341234567890"}}, "401234", "12345678", 0, 0},
+        {{{"ACCOUNTNO", "\"40123412345678\""}}, "401234", "12345678", 0, 0},
+        {{{"ACCOUNTNO", "401234"}}, "401234", "", 0, 0},
+        // UKSORTCDE is located but reaches no host, whatever it holds.
+        {{{"UKSORTCDE", "40-12-34"}}, "", "", 0, 0},
+        {{{"UKSORTCDE", "\"40-12-\""}}, "", "", 0, 0},
+        {{{"ENTRYDATE", "31/05/2010"}, {"VAL_DATE", "2010-05-31"}}, "", "", 40329, 0},
+        {{{"ENTRYDATE", "2010-05-31"}, {"VAL_DATE", "\"31/05/2010\""}}, "", "", 40329, 0},
         // Six characters are too few to be taken as a date.
-        {{{"ENTRYDATE", "1/5/10"}, {"VAL_DATE", "1/5/10"}}, "", "", "", "", 0, 0, 0},
-        {{{"VAL_DATE", "1/5/2010"}}, "", "", "", "", 0, 40299, 0},
-        {{{"FIELDAMOUN", "-12.50"}}, "", "", "", "", 0, 0, -12.5},
-        {{{"FIELDAMOUN", "\"1,234.56\""}}, "", "", "", "", 0, 0, 1234.56},
-        {{{"FIELDAMOUN", "\"\""}}, "", "", "", "", 0, 0, 0},
-        {{{"FIELDAMOUN", "0.000005"}}, "", "", "", "", 0, 0, 0.000005},
+        {{{"ENTRYDATE", "1/5/10"}, {"VAL_DATE", "1/5/10"}}, "", "", 0, 0},
+        {{{"VAL_DATE", "1/5/2010"}}, "", "", 40299, 0},
+        {{{"FIELDAMOUN", "-12.50"}}, "", "", 0, -12.5},
+        {{{"FIELDAMOUN", "\"1,234.56\""}}, "", "", 0, 1234.56},
+        {{{"FIELDAMOUN", "\"\""}}, "", "", 0, 0},
+        {{{"FIELDAMOUN", "0.000005"}}, "", "", 0, 0.000005},
     };
     for (const Case& c : cases) {
-        CTransactionRecord record = ReadOne(c.values);
-        std::string what = LayoutLine(c.values);
-        EXPECT_STREQ(c.sortCode, record.GetSortCode()) << what;
-        EXPECT_STREQ(c.accountNumber, record.GetAccountNumber()) << what;
-        EXPECT_STREQ(c.accountNo, record.GetAccountNo()) << what;
-        EXPECT_STREQ(c.ukSortCode, record.GetUkSortCode()) << what;
-        EXPECT_EQ(c.entryDate, record.GetEntryDate()) << what;
-        EXPECT_EQ(c.valueDate, record.GetValueDate()) << what;
-        EXPECT_EQ(c.amount, record.GetAmount()) << what;
+        const std::string what = LayoutLine(c.values);
+        const Taken taken = ReadOne(c.values, c.sortCode, c.accountNumber);
+        EXPECT_EQ(LineRead::Read, taken.read) << what;
+        EXPECT_EQ(c.valueDate, taken.valueDate) << what;
+        EXPECT_EQ(c.amount, taken.amount) << what;
+        // Any other account's line is not read further.
+        EXPECT_EQ(LineRead::OtherAccount, ReadOne(c.values, "999999", "").read) << what;
     }
 }
 
-TEST_F(TransactionFileTest, TakesTextsAndLeavesTheUnreadColumns) {
+TEST_F(TransactionFileTest, TakesTheNarrativeAndLeavesTheUnreadColumns) {
     std::map<std::string, std::string> values = {{"XACTTYPE", "\"CHQ\""},
                                                  {"ACCNAME", "\"Smith, J\""},
                                                  {"TEXTLINE1", "\"REF, 1\""},
@@ -242,17 +261,41 @@ TEST_F(TransactionFileTest, TakesTextsAndLeavesTheUnreadColumns) {
                                                  {"TFLAG", "Y"}};
     for (int i = 2; i <= 12; ++i)
         values["TEXTLINE" + std::to_string(i)] = "  line " + std::to_string(i);
-    CTransactionRecord record = ReadOne(values);
-    EXPECT_STREQ("CHQ", record.GetTransactionType());
-    EXPECT_STREQ("Smith, J", record.GetAccountName());
-    EXPECT_STREQ("REF, 1", record.GetTextLine(1));
-    EXPECT_STREQ("  line 7", record.GetTextLine(7));
-    EXPECT_STREQ("last", record.GetTextLine(13));
-    EXPECT_EQ(0, record.GetUniqueId());
-    EXPECT_EQ(0, record.GetLedgerBalance());
-    EXPECT_STREQ("", record.GetSortCode());
-    EXPECT_EQ(0, record.GetHoldAmount());
-    EXPECT_STREQ("", record.GetTFlag());
+    const Taken taken = ReadOne(values);
+    ASSERT_EQ(LineRead::Read, taken.read);
+    ASSERT_EQ(13u, taken.textLines.size());
+    EXPECT_EQ("REF, 1", taken.textLines[0]);
+    EXPECT_EQ("  line 7", taken.textLines[6]);
+    EXPECT_EQ("last", taken.textLines[12]);
+    EXPECT_EQ(0, taken.amount);
+    EXPECT_EQ(0, taken.valueDate);
+}
+
+// A value's enclosing quotes go when its first character is a double quote and its last one too:
+// one pair.
+TEST_F(TransactionFileTest, RemovesOnePairOfEnclosingQuotes) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"abc", "abc"},
+        {"\"abc\"", "abc"},
+        {"\"\"", ""},
+        {"\"\"abc\"\"", "\"abc\""},
+        {"\"1,234.56\"", "1,234.56"},
+        // Both the first and the last quote must stand at the ends.
+        {"a\"bc\"", "a\"bc\""},
+        {"\"ab\"c", "\"ab\"c"},
+        {" \"abc\"", " \"abc\""},
+        {"\"a\"\"b\"", "a\"\"b"},
+    };
+    for (const Case& c : cases) {
+        const Taken taken = ReadOne({{"TEXTLINE1", c.text}, {"TEXTLINE2", c.text}});
+        ASSERT_EQ(LineRead::Read, taken.read) << c.text;
+        EXPECT_EQ(c.expected, taken.textLines[0]) << c.text;
+        EXPECT_EQ(c.expected, taken.textLines[1]) << c.text;
+    }
 }
 
 TEST_F(TransactionFileTest, ReadsOptionalColumnsOnlyWhenAllWereFound) {
@@ -260,16 +303,16 @@ TEST_F(TransactionFileTest, ReadsOptionalColumnsOnlyWhenAllWereFound) {
     std::map<std::string, std::string> values = {
         {"TEXTLINE1", "one"}, {"ACCNAME", "name"}, {"TEXTLINE2", "two"}, {"TEXTLINE13", "thirteen"}};
     std::vector<LONG> columns;
-    std::vector<CTransactionRecord> records = ReadAll(
+    std::vector<Taken> reads = ReadAll(
         FileText({statementtest::JoinFields(headings), LineFor(headings, values), LineFor(headings, values)}),
         &columns);
     EXPECT_EQ(19u, columns.size());
-    ASSERT_EQ(2u, records.size());
-    for (const CTransactionRecord& record : records) {
-        EXPECT_STREQ("one", record.GetTextLine(1));
-        EXPECT_STREQ("", record.GetAccountName());
-        for (LONG line = 2; line <= 13; ++line)
-            EXPECT_STREQ("", record.GetTextLine(line)) << "TEXTLINE" << line;
+    ASSERT_EQ(2u, reads.size());
+    for (const Taken& taken : reads) {
+        ASSERT_EQ(LineRead::Read, taken.read);
+        EXPECT_EQ("one", taken.textLines[0]);
+        for (size_t line = 1; line < 13; ++line)
+            EXPECT_EQ("", taken.textLines[line]) << "TEXTLINE" << line + 1;
     }
 }
 
@@ -277,22 +320,20 @@ TEST_F(TransactionFileTest, AQuotedHeaderReadsTheRightColumns) {
     std::vector<std::string> quoted;
     for (const std::string& heading : LayoutHeadings())
         quoted.push_back("\"" + heading + "\"");
-    std::vector<CTransactionRecord> records =
+    std::vector<Taken> reads =
         ReadAll(FileText({statementtest::JoinFields(quoted), LayoutLine({{"ACCOUNTNO", "40123412345678"},
                                                                          {"UKSORTCDE", "401234"},
                                                                          {"FIELDAMOUN", "7.5"},
                                                                          {"TEXTLINE1", "REF"},
                                                                          {"TEXTLINE2", "two"},
                                                                          {"ACCNAME", "name"},
-                                                                         {"BRANCHID", "xx"}})}));
-    ASSERT_EQ(1u, records.size());
-    EXPECT_STREQ("401234", records[0].GetSortCode());
-    EXPECT_STREQ("12345678", records[0].GetAccountNumber());
-    EXPECT_STREQ("401234", records[0].GetUkSortCode());
-    EXPECT_EQ(7.5, records[0].GetAmount());
-    EXPECT_STREQ("REF", records[0].GetTextLine(1));
-    EXPECT_STREQ("two", records[0].GetTextLine(2));
-    EXPECT_STREQ("name", records[0].GetAccountName());
+                                                                         {"BRANCHID", "xx"}})}),
+                nullptr, "401234", "12345678");
+    ASSERT_EQ(1u, reads.size());
+    ASSERT_EQ(LineRead::Read, reads[0].read);
+    EXPECT_EQ(7.5, reads[0].amount);
+    EXPECT_EQ("REF", reads[0].textLines[0]);
+    EXPECT_EQ("two", reads[0].textLines[1]);
 }
 
 // A line that cannot be read is one line: the read says what was wrong with it, and the next read
@@ -314,7 +355,7 @@ TEST_F(TransactionFileTest, ALineThatCannotBeReadIsOneLine) {
         {"six fields", "a,b,c,d,e,f", LineRead::Unreadable, LineProblem::TooFewFields, ""},
         {"a located column as the last field", statementtest::JoinFields(fields42), LineRead::Unreadable,
          LineProblem::TooFewFields, ""},
-        {"fewer fields than a located column", "a,b,c,d,e,f,g,h,i,j", LineRead::Unreadable,
+        {"fewer fields than a located column", "a,b,c,d,e,f,g,,i,j", LineRead::Unreadable,
          LineProblem::TooFewFields, ""},
         {"a quote left open", "\"" + good, LineRead::Unreadable, LineProblem::OpenQuote, ""},
         {"an amount in pounds", LayoutLine({{"FIELDAMOUN", "\"\xA3" "5\""}}), LineRead::Unreadable,
@@ -331,11 +372,11 @@ TEST_F(TransactionFileTest, ALineThatCannotBeReadIsOneLine) {
         CJKBTransactionFile reader(Write(text).c_str());
         ASSERT_TRUE(reader.LocateRequiredColumns()) << c.what;
         reader.LocateOptionalColumns();
-        CTransactionRecord record;
-        EXPECT_TRUE(reader.ReadRecord(record)) << c.what;
+        CJKBTransactionFile::LinePosting posting;
+        EXPECT_EQ(LineRead::Read, reader.ReadPostingOfAccount("", "", posting)) << c.what;
         EXPECT_EQ(2, reader.LineNumber()) << c.what;
         statementtest::ClearDebugOutput();
-        EXPECT_FALSE(reader.ReadRecord(record)) << c.what;
+        EXPECT_EQ(c.read, reader.ReadPostingOfAccount("", "", posting)) << c.what;
         EXPECT_EQ(c.read, reader.LastRead()) << c.what;
         EXPECT_EQ(c.problem, reader.Problem().kind) << c.what;
         EXPECT_STREQ(c.value, reader.Problem().value) << c.what;
@@ -343,10 +384,10 @@ TEST_F(TransactionFileTest, ALineThatCannotBeReadIsOneLine) {
         EXPECT_EQ(std::vector<std::string>{"Failed to read the Balance record\n"},
                   statementtest::DebugOutput())
             << c.what;
-        EXPECT_TRUE(reader.ReadRecord(record)) << c.what;
-        EXPECT_STREQ("good", record.GetTextLine(1)) << c.what;
+        EXPECT_EQ(LineRead::Read, reader.ReadPostingOfAccount("", "", posting)) << c.what;
+        EXPECT_EQ("good", posting.textLines[0]) << c.what;
         EXPECT_EQ(4, reader.LineNumber()) << c.what;
-        EXPECT_FALSE(reader.ReadRecord(record)) << c.what << ": the end of the file";
+        EXPECT_EQ(LineRead::End, reader.ReadPostingOfAccount("", "", posting)) << c.what << ": the end of the file";
         EXPECT_EQ(LineRead::End, reader.LastRead()) << c.what;
         EXPECT_EQ(4, reader.LineNumber()) << c.what;
     }
@@ -361,18 +402,18 @@ TEST_F(TransactionFileTest, ALineOver2047CharactersIsOneLineThatCannotBeRead) {
             std::string text = LayoutHeader() + end + line + end + LayoutLine({{"TEXTLINE1", "second"}}) + end;
             CJKBTransactionFile reader(Write(text).c_str());
             ASSERT_TRUE(reader.LocateRequiredColumns());
-            CTransactionRecord record;
+            CJKBTransactionFile::LinePosting posting;
             // The carriage return of a CR LF line end is part of the line end, not of the line.
             const bool fits = length <= 2047u;
-            EXPECT_EQ(fits, reader.ReadRecord(record)) << length;
+            EXPECT_EQ(fits ? LineRead::Read : LineRead::Unreadable, reader.ReadPostingOfAccount("", "", posting))
+                << length;
             EXPECT_EQ(fits ? LineProblem::None : LineProblem::TooLong, reader.Problem().kind) << length;
             if (fits) {
-                EXPECT_STREQ("first", record.GetTextLine(1)) << length;
+                EXPECT_EQ("first", posting.textLines[0]) << length;
             }
-            EXPECT_TRUE(reader.ReadRecord(record)) << length;
-            EXPECT_STREQ("second", record.GetTextLine(1)) << length;
-            EXPECT_FALSE(reader.ReadRecord(record)) << length;
-            EXPECT_EQ(LineRead::End, reader.LastRead()) << length;
+            EXPECT_EQ(LineRead::Read, reader.ReadPostingOfAccount("", "", posting)) << length;
+            EXPECT_EQ("second", posting.textLines[0]) << length;
+            EXPECT_EQ(LineRead::End, reader.ReadPostingOfAccount("", "", posting)) << length;
         }
     }
 }
@@ -380,40 +421,45 @@ TEST_F(TransactionFileTest, ALineOver2047CharactersIsOneLineThatCannotBeRead) {
 // The rest of a header longer than the buffer is passed over: the first record is the second line.
 TEST_F(TransactionFileTest, AHeaderOver2047CharactersIsCutAndTheRecordsFollow) {
     std::string header = LayoutHeader() + "," + std::string(3000, 'H');
-    std::vector<CTransactionRecord> records =
+    std::vector<Taken> reads =
         ReadAll(FileText({header, LayoutLine({{"TEXTLINE1", "first"}}), LayoutLine({{"TEXTLINE1", "second"}})}));
-    ASSERT_EQ(2u, records.size());
-    EXPECT_STREQ("first", records[0].GetTextLine(1));
+    ASSERT_EQ(2u, reads.size());
+    ASSERT_EQ(LineRead::Read, reads[0].read);
+    EXPECT_EQ("first", reads[0].textLines[0]);
 }
 
 TEST_F(TransactionFileTest, AFieldOver511CharactersIsCut) {
     std::string longText(600, 'n');
-    CTransactionRecord record = ReadOne({{"TEXTLINE1", longText}, {"TEXTLINE2", "\"" + longText + "\""}});
-    EXPECT_EQ(std::string(511, 'n'), std::string(record.GetTextLine(1)));
+    const Taken taken = ReadOne({{"TEXTLINE1", longText}, {"TEXTLINE2", "\"" + longText + "\""}});
+    ASSERT_EQ(LineRead::Read, taken.read);
+    EXPECT_EQ(std::string(511, 'n'), taken.textLines[0]);
     // Cut before its closing quote, the second keeps its opening one.
-    EXPECT_EQ("\"" + std::string(510, 'n'), std::string(record.GetTextLine(2)));
+    EXPECT_EQ("\"" + std::string(510, 'n'), taken.textLines[1]);
 }
 
-TEST_F(TransactionFileTest, CarriageReturnsStayInTheLastField) {
+TEST_F(TransactionFileTest, CarriageReturnLineFeedsEndTheLines) {
     std::string text = LayoutHeader() + "\r\n" + LayoutLine({{"TEXTLINE1", "one"}, {"TFLAG", "Y"}}) + "\r\n" +
                        LayoutLine({{"TEXTLINE1", "two"}}) + "\r\n";
-    std::vector<CTransactionRecord> records = ReadAll(text);
-    ASSERT_EQ(2u, records.size());
-    EXPECT_STREQ("one", records[0].GetTextLine(1));
-    EXPECT_STREQ("two", records[1].GetTextLine(1));
+    std::vector<Taken> reads = ReadAll(text);
+    ASSERT_EQ(2u, reads.size());
+    EXPECT_EQ("one", reads[0].textLines.at(0));
+    EXPECT_EQ("two", reads[1].textLines.at(0));
     CJKBTransactionFile reader(Write(text).c_str());
     EXPECT_EQ(56, reader.GetFieldCount());
 }
 
-TEST_F(TransactionFileTest, ClearsTheRecordBeforeEachRead) {
-    std::vector<CTransactionRecord> records = ReadAll(
+TEST_F(TransactionFileTest, EachReadStartsFromNothing) {
+    std::vector<Taken> reads = ReadAll(
         FileText({LayoutHeader(),
-                  LayoutLine({{"ACCOUNTNO", "40123412345678"}, {"FIELDAMOUN", "5"}, {"TEXTLINE2", "x"}}),
-                  LayoutLine({{"TEXTLINE1", "only"}})}));
-    ASSERT_EQ(2u, records.size());
-    EXPECT_STREQ("", records[1].GetSortCode());
-    EXPECT_EQ(0, records[1].GetAmount());
-    EXPECT_STREQ("", records[1].GetTextLine(2));
+                  LayoutLine({{"ACCOUNTNO", "40123412345678"}, {"FIELDAMOUN", "5"}, {"VAL_DATE", "31/05/2010"},
+                              {"TEXTLINE2", "x"}}),
+                  LayoutLine({{"ACCOUNTNO", "40123412345678"}, {"TEXTLINE1", "only"}})}),
+        nullptr, "401234", "12345678");
+    ASSERT_EQ(2u, reads.size());
+    ASSERT_EQ(LineRead::Read, reads[1].read);
+    EXPECT_EQ(0, reads[1].amount);
+    EXPECT_EQ(0, reads[1].valueDate);
+    EXPECT_EQ("", reads[1].textLines[1]);
 }
 
 } // namespace
