@@ -12,6 +12,8 @@ HRESULT STDMETHODCALLTYPE PaymentBatchStub::Item(LONG index, IPaymentItem** item
     *item = nullptr;
     if (index < 0 || static_cast<size_t>(index) >= items_.size())
         return E_INVALIDARG;
+    if (itemObserver_)
+        itemObserver_(index);
     *item = items_[static_cast<size_t>(index)].Get();
     (*item)->AddRef();
     return S_OK;

@@ -4,7 +4,8 @@
 // outside the list. Count gives the number of items, unless a sequence of counts is planned with
 // SetCounts (the host changing the batch while the dialogs are open: the first Count gives the
 // first planned value, and so on; the last planned value repeats). An observer, when set, is called
-// at the end of every Count. Log entries:
+// at the end of every Count; another, when set, before every Item gives its item (the host changing
+// a payment between two fetches). Log entries:
 //   Batch.Count()  Batch.Item(3)
 #pragma once
 
@@ -30,6 +31,7 @@ public:
     size_t Size() const { return items_.size(); }
     void SetCounts(std::vector<LONG> counts) { counts_ = std::move(counts); }
     void SetCountObserver(std::function<void()> observer) { countObserver_ = std::move(observer); }
+    void SetItemObserver(std::function<void(LONG index)> observer) { itemObserver_ = std::move(observer); }
     // Drops the batch's references to its items.
     void Clear() { items_.clear(); }
 
@@ -41,6 +43,7 @@ private:
     std::vector<LONG> counts_;
     size_t countCalls_ = 0;
     std::function<void()> countObserver_;
+    std::function<void(LONG index)> itemObserver_;
 };
 
 } // namespace hoststub

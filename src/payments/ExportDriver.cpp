@@ -333,12 +333,15 @@ HRESULT RunPaymentExport(HINSTANCE module, IPaymentBatch* batch, IBankAccount* a
     }
 
     // A batch with payments needs its contra record to balance them: a file without it, or with one
-    // that debits no account, would be refused by the bank, so the payment it is made from counts as
-    // not obtained. In a rejected batch that payment may be the one that failed, and the batch stays
-    // rejected. An empty batch has nothing to balance.
+    // that debits no account, would be refused by the bank, and one debiting another account than
+    // the records pay from (the first payment read again giving another) would take one account's
+    // money for another's payments; so the payment it is made from counts as not obtained. In a
+    // rejected batch that payment may be the one that failed, and the batch stays rejected. An empty
+    // batch has nothing to balance.
     ComPtr<IPaymentItem> firstPayment;
     if (counted && SUCCEEDED(batch->Item(0, firstPayment.Put())) && firstPayment) {
-        if (!WriteContraRecord(file.Get(), runningTotal, firstPayment.Get(), processingDate, narrative) &&
+        if (!WriteContraRecord(file.Get(), runningTotal, firstPayment.Get(), processingDate, narrative,
+                               &batchAccount) &&
             result != kResultRejected) {
             allFetched = false;
         }

@@ -399,7 +399,7 @@ bool WritePaymentRecord(FILE* file, IPaymentItem* item, LONG& runningTotal, DATE
 }
 
 bool WriteContraRecord(FILE* file, LONG total, IPaymentItem* firstPayment, DATE processingDate,
-                       const CString& narrative) {
+                       const CString& narrative, const BatchPayingAccount* batchAccount) {
     if (!file || !firstPayment) {
         return false;
     }
@@ -408,13 +408,14 @@ bool WriteContraRecord(FILE* file, LONG total, IPaymentItem* firstPayment, DATE 
     Text8 text;
     ReadText([&](BSTR* out) { return firstPayment->PayerSortCode(out); }, text);
     Keep(text, IsAsciiDigit);
-    if (text.length != 6) {
+    const bool checked = batchAccount && batchAccount->valid;
+    if (text.length != 6 || (checked && std::memcmp(text.text, batchAccount->sortCode, 6) != 0)) {
         return false;
     }
     record.PutText(kSortCode, text.View());
     record.PutText(kSortCodeAgain, text.View());
     ReadText([&](BSTR* out) { return firstPayment->PayerAccountNumber(out); }, text);
-    if (!IsAccountNumber(text)) {
+    if (!IsAccountNumber(text) || (checked && std::memcmp(text.text, batchAccount->accountNumber, 8) != 0)) {
         return false;
     }
     record.PutZeroPadded(kAccountNumber, text.View());

@@ -80,7 +80,9 @@ bool WritePaymentRecord(FILE* file, IPaymentItem* item, LONG& runningTotal, DATE
 // of `firstPayment`) with `total`, carrying the user narrative. It sets no status. The paying
 // account is read again for it, and a sort code or account number that is no longer a valid one
 // (the host failing to give it this time) would make a record that debits no account: then nothing
-// is written and the result is false. Nothing is written, and the result is false, when the file
-// or the item is missing.
+// is written and the result is false. So would one that is no longer the account the data records
+// pay from (`batchAccount`, when given and valid): the file would take one account's money for
+// another's payments. Nothing is written, and the result is false, when the file or the item is
+// missing.
 bool WriteContraRecord(FILE* file, LONG total, IPaymentItem* firstPayment, DATE processingDate,
-                       const CString& narrative);
+                       const CString& narrative, const BatchPayingAccount* batchAccount = nullptr);

@@ -694,6 +694,16 @@ TEST_F(ExportTest, NoPaymentSaysProcessedWhenNoFileWasWritten) {
         {"the contra's paying account is gone when read again",
          [](hoststub::PaymentBatchStub&, int, auto& payments) { payments[0]->State().Fail("PayerSortCode", {E_FAIL}, 2, 1); }, 0, S_OK,
          {42, 42, 42}, false},
+        {"the contra's paying account another when read again",
+         [](hoststub::PaymentBatchStub& batch, int, auto& payments) {
+             hoststub::PaymentItemStub* first = payments[0];
+             auto fetches = std::make_shared<int>(0);
+             batch.SetItemObserver([first, fetches](LONG index) {
+                 if (index == 0 && ++*fetches == 2) // the fetch for the contra
+                     first->Values().payerAccountNumber = paymenttest::Wide("87654321");
+             });
+         },
+         0, S_OK, {42, 42, 42}, false},
         {"a full disk", [](hoststub::PaymentBatchStub&, int, auto&) {}, 700, S_OK, {42, 42, 42}, true},
         {"a rejected batch whose third payment cannot be fetched",
          [](hoststub::PaymentBatchStub& batch, int calls, auto& payments) {
@@ -721,6 +731,7 @@ TEST_F(ExportTest, NoPaymentSaysProcessedWhenNoFileWasWritten) {
         const HRESULT hr = Export();
         setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, previousHandler);
+        batch_->SetItemObserver(nullptr);
         EXPECT_HR(c.result, hr);
         EXPECT_EQ(2, Status());
         std::vector<LONG> statuses;
