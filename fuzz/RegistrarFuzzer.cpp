@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "FuzzSupport.h"
-#include "component/Registrar.h"
+#include "registrar/Registrar.h"
 
 namespace {
 

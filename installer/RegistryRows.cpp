@@ -25,7 +25,7 @@
 // with its name, its proxy (the automation marshaler, or the dispatch proxy for a plain
 // dispinterface) and its TypeLib key with the library's version. They belong to a component of
 // their own, installed only where the host's type libraries are registered (AppSearch on their
-// registry keys), as registration registers the type library only then (Registration.h). For a
+// registry keys), as registration registers the type library only then (component/Registration.h). For a
 // 64-bit library RegisterTypeLib also enters the interfaces in the 32-bit view of the registry (for
 // 32-bit clients marshalling them): the 64-bit package holds those rows in a 32-bit component,
 // TypeLibrary32, under the same condition.
@@ -47,9 +47,8 @@
 #include <vector>
 
 #include "TypeLibraryFile.h"
-#include "component/ClassObjects.h"
-#include "component/Registrar.h"
-#include "component/Registration.h"
+#include "registrar/ClassRegistrations.h"
+#include "registrar/Registrar.h"
 
 namespace {
 
@@ -150,7 +149,7 @@ private:
     std::map<std::string, unsigned> counts_;
 };
 
-void AddClass(Rows& rows, const ClassEntry& entry) {
+void AddClass(Rows& rows, const ClassRegistration& entry) {
     std::string_view script;
     if (FAILED(LoadRegistrationScript(nullptr, entry.registrationScript, script)))
         throw Failure("registration script " + std::to_string(entry.registrationScript) + " is not in the module");
@@ -290,7 +289,7 @@ int Run(int argc, char** argv) {
     const bool wide = platform == "win64";
 
     Rows rows(file, folder);
-    for (const ClassEntry& entry : ComponentClasses())
+    for (const ClassRegistration& entry : ClassRegistrations())
         AddClass(rows, entry);
     const installer::TypeLibraryFacts library = installer::ReadTypeLibrary(ReadFile(typelib));
     // The components that hold them: TypeLibrary, and in the 64-bit package TypeLibrary32 for the

@@ -11,27 +11,18 @@
 #include "component/BankStatementService.h"
 #include "component/ModuleState.h"
 #include "component/ObjectLifecycle.h"
-
-const GUID CATID_TarqEBankingBank = {
-    0x4E28D2A2, 0xEE93, 0x11D3, {0x8A, 0x15, 0x00, 0xE0, 0x29, 0x17, 0x8D, 0x24}};
+#include "registrar/ClassRegistrations.h"
 
 namespace {
 
-// The registration scripts' resource numbers, as the module's resource script (TarqDORVNet.rc)
-// names them.
-constexpr UINT kBankScript = 101;
-constexpr UINT kBankServicesScript = 102;
-constexpr UINT kBankPaymentServiceScript = 103;
-constexpr UINT kBankStatementServiceScript = 104;
-
+// Each class of the registrar's table, in its order, with the function that makes its instances.
 constexpr ClassEntry kClasses[] = {
-    {&CLSID_Bank, kBankScript, &CATID_TarqEBankingBank, &ComObject<CBank>::CreateInstance},
-    {&CLSID_BankServices, kBankServicesScript, nullptr, &ComObject<CBankServices>::CreateInstance},
-    {&CLSID_BankPaymentService, kBankPaymentServiceScript, nullptr,
-     &ComObject<CBankPaymentService>::CreateInstance},
-    {&CLSID_BankStatementService, kBankStatementServiceScript, nullptr,
-     &ComObject<CBankStatementService>::CreateInstance},
+    {&kClassRegistrations[0], &ComObject<CBank>::CreateInstance},
+    {&kClassRegistrations[1], &ComObject<CBankServices>::CreateInstance},
+    {&kClassRegistrations[2], &ComObject<CBankPaymentService>::CreateInstance},
+    {&kClassRegistrations[3], &ComObject<CBankStatementService>::CreateInstance},
 };
+static_assert(std::size(kClasses) == std::size(kClassRegistrations), "one entry per registered class");
 constexpr size_t kClassCount = std::size(kClasses);
 
 // The class object of one class: makes its instances, and holds the module's lock while a client
@@ -107,7 +98,7 @@ HRESULT GetClassObject(REFCLSID clsid, REFIID iid, void** out) noexcept {
         return E_POINTER;
     *out = nullptr;
     for (size_t position = 0; position < kClassCount; ++position) {
-        if (!IsEqualCLSID(clsid, *kClasses[position].clsid))
+        if (!IsEqualCLSID(clsid, *kClasses[position].registration->clsid))
             continue;
         CriticalSectionLock lock(ModuleState::Get().CriticalSection());
         CClassFactory*& classObject = g_classObjects[position];

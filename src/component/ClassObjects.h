@@ -14,23 +14,19 @@
 
 #include <span>
 
+// What the registry holds of a class (registrar/ClassRegistrations.h).
+struct ClassRegistration;
+
 // One class of the component.
 struct ClassEntry {
-    const CLSID* clsid;
-    // The registration script (resource of type "REGISTRY").
-    UINT registrationScript;
-    // The component category the class implements, or null.
-    const GUID* implementedCategory;
+    // Its identifier, registration script and category.
+    const ClassRegistration* registration;
     // Makes an instance, plain (no outer object) or aggregated, and gives its interface `iid`.
     HRESULT (*createInstance)(IUnknown* outer, REFIID iid, void** out);
 };
 
 // The four classes, in table order.
 std::span<const ClassEntry> ComponentClasses() noexcept;
-
-// The host's e-banking bank category, {4E28D2A2-EE93-11D3-8A15-00E029178D24}, which the bank
-// implements.
-extern const GUID CATID_TarqEBankingBank;
 
 // DllGetClassObject: the class object of `clsid` for interface `iid`. E_POINTER for a null
 // out-pointer, CLASS_E_CLASSNOTAVAILABLE for a class outside the table, E_OUTOFMEMORY when the

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <iterator>
 
-#include "component/ClassObjects.h"
 #include "component/ModuleState.h"
-#include "component/Registrar.h"
+#include "registrar/ClassRegistrations.h"
+#include "registrar/Registrar.h"
 #include "support/ComPtr.h"
 
 namespace {
@@ -17,10 +17,6 @@ namespace {
 // The type library's locale and system, as it is built and registered.
 constexpr LCID kTypeLibLocale = 0x0409;
 constexpr SYSKIND kTypeLibSystem = sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32;
-
-// The host's type libraries that the component's imports, each version 1.0.
-const GUID* const kHostTypeLibraries[] = {&LIBID_TarqEBanking, &LIBID_TarqBankPayments,
-                                          &LIBID_TarqBankReconciliation};
 
 const char* const kCategoryKeys[] = {"Required Categories", "Implemented Categories"};
 
@@ -56,7 +52,7 @@ ComPtr<ICatRegister> CategoryManager() {
     return manager;
 }
 
-HRESULT RunScript(const ClassEntry& entry, ScriptMode mode, const char* modulePath) {
+HRESULT RunScript(const ClassRegistration& entry, ScriptMode mode, const char* modulePath) {
     std::string_view script;
     HRESULT status = LoadRegistrationScript(ModuleState::Get().Instance(), entry.registrationScript, script);
     if (FAILED(status))
@@ -65,7 +61,7 @@ HRESULT RunScript(const ClassEntry& entry, ScriptMode mode, const char* modulePa
     return RunRegistrationScript(HKEY_CLASSES_ROOT, script, mode, replacements);
 }
 
-HRESULT RegisterCategory(const ClassEntry& entry) {
+HRESULT RegisterCategory(const ClassRegistration& entry) {
     if (!entry.implementedCategory)
         return S_OK;
     ComPtr<ICatRegister> manager = CategoryManager();
@@ -75,7 +71,7 @@ HRESULT RegisterCategory(const ClassEntry& entry) {
     return manager->RegisterClassImplCategories(*entry.clsid, 1, &category);
 }
 
-void UnregisterCategory(const ClassEntry& entry) {
+void UnregisterCategory(const ClassRegistration& entry) {
     if (!entry.implementedCategory)
         return;
     if (ComPtr<ICatRegister> manager = CategoryManager()) {
@@ -120,16 +116,12 @@ HRESULT UnregisterTypeLibrary() {
 
 } // namespace
 
-std::span<const GUID* const> HostTypeLibraries() noexcept {
-    return kHostTypeLibraries;
-}
-
 HRESULT RegisterServer() noexcept {
     char modulePath[MAX_PATH];
     HRESULT status = ModulePath(modulePath);
     if (FAILED(status))
         return status;
-    for (const ClassEntry& entry : ComponentClasses()) {
+    for (const ClassRegistration& entry : ClassRegistrations()) {
         status = RunScript(entry, ScriptMode::Register, modulePath);
         if (SUCCEEDED(status))
             status = RegisterCategory(entry);
@@ -144,7 +136,7 @@ HRESULT UnregisterServer() noexcept {
     HRESULT status = ModulePath(modulePath);
     if (FAILED(status))
         return status;
-    for (const ClassEntry& entry : ComponentClasses()) {
+    for (const ClassRegistration& entry : ClassRegistrations()) {
         UnregisterCategory(entry);
         status = RunScript(entry, ScriptMode::Remove, modulePath);
         if (FAILED(status))

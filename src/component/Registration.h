@@ -21,16 +21,9 @@
 
 #include <windows.h>
 
-#include <span>
-
 // DllRegisterServer: S_OK, or the first failure (a registry call's Win32 error as an HRESULT, the
 // category manager's failure, the type library's failure).
 HRESULT RegisterServer() noexcept;
 
 // DllUnregisterServer: S_OK, or the first failure.
 HRESULT UnregisterServer() noexcept;
-
-// The host's type libraries that the component's imports, each registered as version 1.0 for the
-// neutral locale: the component's type library is registered only when all of them are. The
-// installer packages search for the same libraries (installer/RegistryRows.cpp).
-std::span<const GUID* const> HostTypeLibraries() noexcept;

@@ -16,7 +16,7 @@
 
 #include "common/ComTestHelpers.h"
 #include "common/RegistryProbe.h"
-#include "component/Registrar.h"
+#include "registrar/Registrar.h"
 #include "component/Registration.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "component/Registrar.h"
+#include "registrar/Registrar.h"
 
 #include <new>
 #include <string>

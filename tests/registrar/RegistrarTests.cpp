@@ -1,7 +1,7 @@
 // The registrar's script language against a scratch key of HKEY_CURRENT_USER: what registering
 // creates and replaces, what removing takes away and leaves, the replacements in texts, scripts that
 // are refused before anything changes, and the module's own scripts found as resources.
-#include "component/Registrar.h"
+#include "registrar/Registrar.h"
 
 #include <gtest/gtest.h>
 
