@@ -99,11 +99,11 @@ finish_build() {
     building_preset=""
 }
 
-# The build folder of each preset whose payments test program is to be compared, built first where
-# this run has not built it.
+# The payments test program of each build whose payment files are compared, built first where this
+# run has not built it (or not from these sources).
 compare_builds() {
     local preset
-    for preset in linux windows; do
+    for preset in linux windows windows64; do
         [[ -f build/$preset/CMakeCache.txt ]] || cmake --preset "$preset" >/dev/null
         cmake --build --preset "$preset" --target payments_tests >/dev/null
     done
