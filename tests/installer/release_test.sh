@@ -143,12 +143,12 @@ for target in "x86 windows wine win32" "x64 windows64 $wine64_loader win64"; do
     read -r arch preset tools platform <<<"$target"
     prefix="$source_dir/$test_dir/wineprefix-$arch"
     rm -rf "$prefix" "$prefix.lock"
-    tests="$source_dir/build/$preset/tests/windows"
+    tests="$source_dir/build/$preset/tests/hostlevel"
     sh cmake/wine-test.sh --windowed --marker "installer $arch: all checks passed" bash "$prefix" tests/installer/install.sh \
         "$arch" "$tools" "$platform" "$source_dir/$dist/TarqDORVNet-$version-$arch.msi" \
         "$source_dir/$test_dir/TarqDORVNet-$next-$arch.msi" "$source_dir/$test_dir/TarqDORVNet-$next-$arch-rebuilt.msi" \
         "$source_dir/$dist/$arch/TarqDORVNet.dll" \
-        "$tests/host_type_libraries.exe" "$tests/component_host_tests.exe" "$source_dir/tests/windows/LateBinding.vbs" \
+        "$tests/host_type_libraries.exe" "$tests/component_host_tests.exe" "$source_dir/tests/hostlevel/LateBinding.vbs" \
         "$source_dir/$test_dir/logs-$arch" >"$test_dir/install-$arch.out" 2>&1 &
     installs+=("$arch $!")
 done
