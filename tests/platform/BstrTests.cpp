@@ -3,9 +3,10 @@
 
 #include <cstring>
 
+#include "support/ComPtr.h"
+
 namespace {
 
-using platformtest::OwnedBstr;
 using platformtest::Units;
 
 uint32_t Prefix(BSTR text) {
@@ -15,18 +16,18 @@ uint32_t Prefix(BSTR text) {
 }
 
 TEST(Bstr, AllocStringCopiesUpToTheTerminatorAndLaysTheTextOutAsWindowsDoes) {
-    OwnedBstr text(SysAllocString(OLESTR("Payment")));
-    ASSERT_NE(text.get(), nullptr);
-    EXPECT_EQ(SysStringLen(text.get()), 7u);
-    EXPECT_EQ(SysStringByteLen(text.get()), 14u);
-    EXPECT_EQ(Prefix(text.get()), 14u);
-    EXPECT_EQ(Units(text.get()), Units(OLESTR("Payment")));
-    EXPECT_EQ(text.get()[7], 0);
+    UniqueBstr text(SysAllocString(OLESTR("Payment")));
+    ASSERT_NE(text.Get(), nullptr);
+    EXPECT_EQ(SysStringLen(text.Get()), 7u);
+    EXPECT_EQ(SysStringByteLen(text.Get()), 14u);
+    EXPECT_EQ(Prefix(text.Get()), 14u);
+    EXPECT_EQ(Units(text.Get()), Units(OLESTR("Payment")));
+    EXPECT_EQ(text.Get()[7], 0);
 
-    OwnedBstr empty(SysAllocString(OLESTR("")));
-    ASSERT_NE(empty.get(), nullptr);
-    EXPECT_EQ(SysStringLen(empty.get()), 0u);
-    EXPECT_EQ(empty.get()[0], 0);
+    UniqueBstr empty(SysAllocString(OLESTR("")));
+    ASSERT_NE(empty.Get(), nullptr);
+    EXPECT_EQ(SysStringLen(empty.Get()), 0u);
+    EXPECT_EQ(empty.Get()[0], 0);
 
     EXPECT_EQ(SysAllocString(nullptr), nullptr);
 }
@@ -39,30 +40,30 @@ TEST(Bstr, AllocStringLenTakesExactlyTheGivenLength) {
     } cases[] = {{source, 5}, {source, 2}, {source, 0}, {nullptr, 3}, {nullptr, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "length " << c.length << (c.source ? " from text" : " from null"));
-        OwnedBstr text(SysAllocStringLen(c.source, c.length));
-        ASSERT_NE(text.get(), nullptr);
-        EXPECT_EQ(SysStringLen(text.get()), c.length);
-        EXPECT_EQ(Prefix(text.get()), c.length * 2);
-        EXPECT_EQ(text.get()[c.length], 0) << "zero terminated after the given length";
+        UniqueBstr text(SysAllocStringLen(c.source, c.length));
+        ASSERT_NE(text.Get(), nullptr);
+        EXPECT_EQ(SysStringLen(text.Get()), c.length);
+        EXPECT_EQ(Prefix(text.Get()), c.length * 2);
+        EXPECT_EQ(text.Get()[c.length], 0) << "zero terminated after the given length";
         if (c.source != nullptr) {
-            EXPECT_EQ(Units(text.get(), c.length), Units(c.source, c.length)) << "zero code units are kept";
+            EXPECT_EQ(Units(text.Get(), c.length), Units(c.source, c.length)) << "zero code units are kept";
         }
     }
 }
 
 TEST(Bstr, ByteLenKeepsAnOddByteCountAndTerminatesTheBytes) {
-    OwnedBstr text(SysAllocStringByteLen("abc", 3));
-    ASSERT_NE(text.get(), nullptr);
-    EXPECT_EQ(SysStringByteLen(text.get()), 3u);
-    EXPECT_EQ(SysStringLen(text.get()), 1u);
+    UniqueBstr text(SysAllocStringByteLen("abc", 3));
+    ASSERT_NE(text.Get(), nullptr);
+    EXPECT_EQ(SysStringByteLen(text.Get()), 3u);
+    EXPECT_EQ(SysStringLen(text.Get()), 1u);
     const char expected[] = {'a', 'b', 'c', 0, 0};
-    EXPECT_EQ(std::memcmp(text.get(), expected, sizeof expected), 0);
+    EXPECT_EQ(std::memcmp(text.Get(), expected, sizeof expected), 0);
 
-    OwnedBstr unset(SysAllocStringByteLen(nullptr, 5));
-    ASSERT_NE(unset.get(), nullptr);
-    EXPECT_EQ(SysStringByteLen(unset.get()), 5u);
-    EXPECT_EQ(reinterpret_cast<const char*>(unset.get())[5], 0);
-    EXPECT_EQ(reinterpret_cast<const char*>(unset.get())[6], 0);
+    UniqueBstr unset(SysAllocStringByteLen(nullptr, 5));
+    ASSERT_NE(unset.Get(), nullptr);
+    EXPECT_EQ(SysStringByteLen(unset.Get()), 5u);
+    EXPECT_EQ(reinterpret_cast<const char*>(unset.Get())[5], 0);
+    EXPECT_EQ(reinterpret_cast<const char*>(unset.Get())[6], 0);
 }
 
 TEST(Bstr, ImpossibleLengthsGiveNull) {

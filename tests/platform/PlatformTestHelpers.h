@@ -30,25 +30,6 @@ inline std::vector<unsigned> Units(const OLECHAR* text) {
     return Units(text, length);
 }
 
-// A BSTR freed at the end of the scope.
-class OwnedBstr {
-public:
-    OwnedBstr() = default;
-    explicit OwnedBstr(BSTR text) : m_text(text) {}
-    OwnedBstr(const OwnedBstr&) = delete;
-    OwnedBstr& operator=(const OwnedBstr&) = delete;
-    ~OwnedBstr() { SysFreeString(m_text); }
-    BSTR get() const { return m_text; }
-    BSTR* put() {
-        SysFreeString(m_text);
-        m_text = nullptr;
-        return &m_text;
-    }
-
-private:
-    BSTR m_text = nullptr;
-};
-
 // An object living on the test's stack: answers IUnknown and, when asked to, IDispatch (its
 // default member giving `value`) and IRunnableObject; counts references and records calls.
 class CountedObject : public IDispatch, public IRunnableObject {

@@ -5,11 +5,12 @@
 #include <cmath>
 #include <functional>
 
+#include "support/ComPtr.h"
+
 namespace {
 
 using platformtest::CountedObject;
 using platformtest::Hex;
-using platformtest::OwnedBstr;
 using platformtest::Units;
 
 VARIANT Make(VARTYPE vt) {
@@ -189,8 +190,8 @@ TEST(VariantChangeType, ToI4GivesThePlatformsResults) {
     LONG byRefLong = 11;
     SHORT byRefShort = -4;
     double byRefDouble = 3.5;
-    OwnedBstr byRefText(SysAllocString(OLESTR("77")));
-    BSTR byRefTextPointer = byRefText.get();
+    UniqueBstr byRefText(SysAllocString(OLESTR("77")));
+    BSTR byRefTextPointer = byRefText.Get();
     SCODE byRefError = 5;
     VARIANT innerShort = Make(VT_I2);
     innerShort.iVal = 19;
