@@ -12,6 +12,7 @@
 
 #include "DialogMessages.h"
 #include "calendar/Calendar.h"
+#include "common/FixedClock.h"
 #include "common/Status.h"
 #include "resources/resource.h"
 #include "standin/scripted_user.h"
@@ -23,18 +24,12 @@ using namespace std::chrono;
 
 using namespace batchdialogtest;
 
-SYSTEMTIME g_now;
-void FixedClock(SYSTEMTIME* localTime) {
-    *localTime = g_now;
-}
-
 class PayInfoDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         su::Reset();
         // Thursday 10 June 2021, 10:00: the proposal is Friday 11 June.
-        SetNow(2021, 6, 10, 10, 0);
-        previousClock_ = SetCalendarClock(FixedClock);
+        previousClock_ = commontest::FixClock(commontest::LocalTime(2021, 6, 10, 10, 0));
     }
 
     void TearDown() override {
@@ -48,15 +43,7 @@ protected:
     }
 
     static void SetNow(WORD year, WORD month, WORD day, WORD hour, WORD minute) {
-        g_now = {};
-        g_now.wYear = year;
-        g_now.wMonth = month;
-        g_now.wDay = day;
-        g_now.wDayOfWeek = static_cast<WORD>(weekday{
-            sys_days{std::chrono::year{year} / std::chrono::month{month} /
-                     std::chrono::day{day}}}.c_encoding());
-        g_now.wHour = hour;
-        g_now.wMinute = minute;
+        commontest::FixClock(commontest::LocalTime(year, month, day, hour, minute));
     }
 
     static Outcome Run(LONG serialNo = 7, const char* serviceUserNumber = "123456",

@@ -17,6 +17,7 @@
 #include "DialogMessages.h"
 #include "Screenshot.h"
 #include "calendar/Calendar.h"
+#include "common/FixedClock.h"
 #include "common/Status.h"
 #include "resources/resource.h"
 
@@ -30,19 +31,8 @@ using namespace batchdialogtest;
 // What DoModal gives when the test had to close the dialog itself.
 constexpr INT_PTR kAbandoned = 0x7AB;
 
-SYSTEMTIME g_now;
-void FixedClock(SYSTEMTIME* localTime) {
-    *localTime = g_now;
-}
-
 void SetNow(WORD y, WORD m, WORD d, WORD hour, WORD minute) {
-    g_now = {};
-    g_now.wYear = y;
-    g_now.wMonth = m;
-    g_now.wDay = d;
-    g_now.wDayOfWeek = static_cast<WORD>(weekday{sys_days{year{y} / month{m} / day{d}}}.c_encoding());
-    g_now.wHour = hour;
-    g_now.wMinute = minute;
+    commontest::FixClock(commontest::LocalTime(y, m, d, hour, minute));
 }
 
 User NewUser() {
@@ -189,8 +179,7 @@ class RealDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // Thursday 10 June 2021, 10:00: the proposal is Friday 11 June.
-        SetNow(2021, 6, 10, 10, 0);
-        previousClock_ = SetCalendarClock(FixedClock);
+        previousClock_ = commontest::FixClock(commontest::LocalTime(2021, 6, 10, 10, 0));
     }
     void TearDown() override { SetCalendarClock(previousClock_); }
 

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "common/FixedClock.h"
 #include "common/Status.h"
 
 namespace {
@@ -278,23 +279,6 @@ TEST(GetNextLikelyBankingDay, FindsTheFirstBankingDayForEveryDay) {
     }
 }
 
-SYSTEMTIME g_fixedTime;
-void FixedClock(SYSTEMTIME* localTime) {
-    *localTime = g_fixedTime;
-}
-
-// Puts the calendar on a fixed clock for the length of a test.
-class FixedNow {
-public:
-    explicit FixedNow(SYSTEMTIME now) : previous_(SetCalendarClock(FixedClock)) { g_fixedTime = now; }
-    ~FixedNow() { SetCalendarClock(previous_); }
-    FixedNow(const FixedNow&) = delete;
-    FixedNow& operator=(const FixedNow&) = delete;
-
-private:
-    CalendarClock previous_;
-};
-
 SYSTEMTIME Time(WORD y, WORD mo, WORD dow, WORD d, WORD h, WORD mi, WORD s, WORD ms) {
     SYSTEMTIME t{};
     t.wYear = y;
@@ -320,15 +304,15 @@ TEST(GetCurrentDateTime, ReadsTheCalendarClockToTheSecond) {
         {Time(1899, 12, 6, 30, 12, 0, 0, 0), 0.5},
     };
     for (const auto& c : cases) {
-        FixedNow now(c.now);
+        commontest::FixedClock now(c.now);
         EXPECT_NEAR(c.expected, GetCurrentDateTime(), 1e-9);
     }
 }
 
 TEST(GetCurrentDateTime, ClockCanBeReplacedAndRestored) {
-    const CalendarClock original = SetCalendarClock(FixedClock);
+    const CalendarClock original = commontest::FixClock(commontest::LocalTime(2021, 6, 10));
     ASSERT_NE(nullptr, original);
-    EXPECT_EQ(FixedClock, SetCalendarClock(nullptr));
+    EXPECT_EQ(commontest::ReadFixedMoment, SetCalendarClock(nullptr));
     // Null restored the platform clock, which is what was in use before.
     EXPECT_EQ(original, SetCalendarClock(original));
 }

@@ -34,6 +34,7 @@
 #include "calendar/Calendar.h"
 #include "common/CheckedPaymentFile.h"
 #include "common/ComTestHelpers.h"
+#include "common/FixedClock.h"
 #include "common/PaymentTestSupport.h"
 #include "component/BankPaymentService.h"
 #include "component/ObjectLifecycle.h"
@@ -54,18 +55,8 @@ namespace {
 using paymenttest::GoodPayment;
 
 // "Now", as the calendar reads it.
-SYSTEMTIME g_now;
-void FixedClock(SYSTEMTIME* now) {
-    *now = g_now;
-}
-
 void SetToday(WORD year, WORD month, WORD day, WORD hour = 10) {
-    g_now = {};
-    g_now.wYear = year;
-    g_now.wMonth = month;
-    g_now.wDay = day;
-    g_now.wHour = hour;
-    SetCalendarClock(FixedClock);
+    commontest::FixClock(commontest::LocalTime(year, month, day, hour));
 }
 
 // The names in `folder`, sorted: a temporary file left behind shows here.

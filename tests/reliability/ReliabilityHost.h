@@ -26,6 +26,7 @@
 
 #include "calendar/Calendar.h"
 #include "common/ComTestHelpers.h"
+#include "common/FixedClock.h"
 #include "common/PaymentTestSupport.h"
 #include "common/StatementFiles.h"
 #include "component/BankPaymentService.h"
@@ -73,15 +74,6 @@ inline hoststub::PaymentItemValues GoodPayment(double amount, const char* payee)
 // The paying account, as the settings keys name it.
 inline constexpr const char* kAccountKey = "401234_12345678";
 
-// "Now" for the calendar: Thursday 1 April 2021, 10:00.
-inline void FixedNow(SYSTEMTIME* now) {
-    *now = {};
-    now->wYear = 2021;
-    now->wMonth = 4;
-    now->wDay = 1;
-    now->wDayOfWeek = 4;
-    now->wHour = 10;
-}
 
 // The records of a payment file, split at CR LF; `problems` describes anything that is not a
 // complete file of Standard 18 records.
@@ -233,7 +225,8 @@ public:
         fs::create_directories(folder_ / "out");
         standin::SetCommonAppDataFolder((folder_ / "data").string().c_str());
         SetSettingsFolderForTesting(nullptr);
-        SetCalendarClock(FixedNow);
+        // "Now" for the calendar: Thursday 1 April 2021, 10:00.
+        commontest::FixClock(commontest::LocalTime(2021, 4, 1, 10));
         WriteStatementFile();
 
         log = std::make_shared<hoststub::CallLog>(options.log);
