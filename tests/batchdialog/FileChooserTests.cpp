@@ -7,10 +7,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "common/TempFolder.h"
 #include "standin/drives.h"
 #include "standin/scripted_user.h"
 
@@ -39,9 +39,6 @@ class FileChooserTest : public ::testing::Test {
 protected:
     void SetUp() override {
         su::Reset();
-        std::random_device random;
-        root_ = fs::temp_directory_path() /
-                ("dorvnet-chooser-" + std::to_string(random()) + std::to_string(random()));
         fs::create_directories(root_ / "d" / "Payments");
         fs::create_directories(root_ / "d" / "Empty");
         fs::create_directories(root_ / "e");
@@ -53,8 +50,6 @@ protected:
     void TearDown() override {
         standin::SetDriveRoot('D', nullptr);
         standin::SetDriveRoot('E', nullptr);
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
         EXPECT_EQ(0, su::ScriptRanOut());
         EXPECT_EQ(0u, su::PendingActions());
         for (const std::string& problem : su::ScriptProblems()) {
@@ -63,7 +58,9 @@ protected:
         su::Reset();
     }
 
-    fs::path root_;
+    // The drives' folders, removed with the fixture.
+    const TempFolder folder_;
+    const fs::path root_ = folder_.Path();
 };
 
 TEST_F(FileChooserTest, InitialFileNameFromTheDefaultDirectory) {

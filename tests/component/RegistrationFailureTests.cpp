@@ -10,12 +10,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 
 #include "common/ComTestHelpers.h"
 #include "common/RegistryProbe.h"
+#include "common/TempFolder.h"
 #include "registrar/Registrar.h"
 #include "component/Registration.h"
 
@@ -90,9 +90,8 @@ TEST_F(RegistrationFailure, TheRegistrarKeepsTheStatementsBeforeTheFailingOne) {
 }
 
 TEST_F(RegistrationFailure, TheStandInHostsRegistryFileKeepsTheRegistration) {
-    std::random_device random;
-    std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                 ("dorvnet-registration-" + std::to_string(random()) + ".txt");
+    const TempFolder folder;
+    const std::filesystem::path file = folder.File("registry.txt");
     ASSERT_TRUE(standin::UseRegistryFile(file.string()));
     ASSERT_HR(S_OK, RegisterServer());
     standin::UseMemoryRegistry();
@@ -105,7 +104,6 @@ TEST_F(RegistrationFailure, TheStandInHostsRegistryFileKeepsTheRegistration) {
     text << in.rdbuf();
     EXPECT_EQ("DORVNet stand-in registry\n[HKEY_CLASSES_ROOT\\CLSID]\n", text.str());
     standin::UseMemoryRegistry();
-    std::filesystem::remove(file);
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "ReliabilityHost.h"
+#include "common/TempFolder.h"
 
 namespace {
 
@@ -74,18 +75,14 @@ long long RoundOf(const std::string& value, int key) {
 class SettingsCrash : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("dorvnet-crash-" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
-        settingsFolder_ = folder_ / "data" / "TARQ" / "Tarq EBanking";
+        settingsFolder_ = folder_.Path() / "data" / "TARQ" / "Tarq EBanking";
         fs::create_directories(settingsFolder_);
-        standin::SetCommonAppDataFolder((folder_ / "data").string().c_str());
+        standin::SetCommonAppDataFolder((folder_.Path() / "data").string().c_str());
         SetSettingsFolderForTesting(nullptr);
     }
     void TearDown() override {
         SetSettingsFolderForTesting(nullptr);
         standin::SetCommonAppDataFolder(nullptr);
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
     }
 
     // Waits until a file is created in the settings folder after `watch` was drained of the
@@ -106,7 +103,7 @@ protected:
         return left;
     }
 
-    fs::path folder_;
+    TempFolder folder_;
     fs::path settingsFolder_;
 };
 
