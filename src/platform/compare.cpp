@@ -8,6 +8,9 @@
 // not exact: other Latin letters sort as their base letter with an accent, punctuation and signs
 // among the symbols, and other scripts after the Latin letters, by code unit. Locale 0 compares code
 // units.
+//
+// Needed by the services collection's lookup of a service by name (src/component/ListImpl.h), its
+// one caller, which asks only whether two names are equal.
 #include "code_page_1252.h"
 
 #include <cstring>

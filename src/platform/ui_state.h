@@ -3,6 +3,8 @@
 // played by the scripted user (standin/scripted_user.h) and recorded for the tests. This header is
 // what its files (ui_*.cpp) share: the windows, the queued actions, the record of what was shown,
 // and the functions they call on each other.
+//
+// Needed by the programs that standin/scripted_user.h names.
 #pragma once
 
 #include <windows.h>

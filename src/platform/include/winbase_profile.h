@@ -12,6 +12,11 @@
 // so a reader never sees a half-written file and a write that fails (full disk, folder not writable,
 // file read-only) leaves the old file as it was. Lines the write does not touch are kept as they
 // are; lines it writes end in a carriage return and a line feed. The folder is never created.
+//
+// Needed by the module itself: the settings store (src/settings) keeps the next serial numbers and
+// the answers per account in BANKSERV.INI through these functions. Tested by
+// tests/platform/ProfileTests.cpp on every target and by the settings crash test
+// (tests/reliability).
 #ifndef DORVNET_STANDIN_WINBASE_PROFILE_H
 #define DORVNET_STANDIN_WINBASE_PROFILE_H
 

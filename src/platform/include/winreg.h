@@ -18,6 +18,9 @@
 //     a key deleted since it was opened gives ERROR_KEY_DELETED.
 //   - Every function gives ERROR_SUCCESS or a Win32 error code; ERROR_FILE_NOT_FOUND for a missing
 //     key or value, ERROR_INVALID_HANDLE for a handle that is not open.
+//
+// Needed by the module itself (DllRegisterServer and DllUnregisterServer through the registrar),
+// the registration and registrar tests, and dorvnet's registration commands.
 #ifndef DORVNET_STANDIN_WINREG_H
 #define DORVNET_STANDIN_WINREG_H
 

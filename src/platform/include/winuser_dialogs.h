@@ -7,6 +7,9 @@
 // template a module registered (standin/module_resources.h), sends WM_INITDIALOG, then turns each queued
 // action of the script into the messages that the window manager and the controls would send, until
 // the dialog ends. Every window shown is recorded for the test to read back.
+//
+// Needed by the module itself, whose batch dialog, chooser and message boxes call it, and played
+// only for the programs that standin/scripted_user.h names.
 #ifndef DORVNET_STANDIN_WINUSER_DIALOGS_H
 #define DORVNET_STANDIN_WINUSER_DIALOGS_H
 

@@ -9,6 +9,9 @@
 //
 // The seam belongs to the thread that arms it: allocations of other threads are neither counted nor
 // refused. A refused BSTR allocation gives null, as the platform does when memory is exhausted.
+//
+// Needed by the allocation walk (tests/reliability/AllocationWalkTests.cpp and
+// FailingAllocator.cpp).
 #ifndef DORVNET_STANDIN_ALLOCATION_FAULTS_H
 #define DORVNET_STANDIN_ALLOCATION_FAULTS_H
 

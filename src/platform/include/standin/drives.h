@@ -6,6 +6,9 @@
 //   "/dir\name"      a plain linux path: kept, with its backslashes made slashes.
 //   "dir\name"       relative to the process's current directory.
 //   "\\server\..."   network paths cannot be reached.
+//
+// Needed by every program that reaches files through the stand-in; SetDriveRoot by the file chooser
+// tests (tests/batchdialog) and the stand-in's file tests.
 #ifndef DORVNET_STANDIN_DRIVES_H
 #define DORVNET_STANDIN_DRIVES_H
 

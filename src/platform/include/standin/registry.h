@@ -17,6 +17,11 @@
 // characters) are written in double quotation marks, with backslash and quotation mark escaped by a
 // backslash; REG_EXPAND_SZ the same after "expand:"; a 4-byte REG_DWORD as dword:XXXXXXXX; any other
 // value as hex(T):bb,bb,... with T its type and the bytes in hexadecimal.
+//
+// Needed by dorvnet's register, unregister and registry commands (--registry, through
+// tools/HostSetupStandin.cpp), the registration test that keeps the registration in a file
+// (tests/component/RegistrationFailureTests.cpp), the stand-in's own registry tests and the
+// registrar's fuzz target, which empties the registry in memory for each input.
 #ifndef DORVNET_STANDIN_REGISTRY_H
 #define DORVNET_STANDIN_REGISTRY_H
 
