@@ -124,6 +124,13 @@ inline const FieldCheckCase kFieldCheckCases[] = {
     {"serial empty", nullptr, "\b", nullptr, "Serial No Error", kSerialBlank, 0, "", "", ""},
     {"serial with a dash", nullptr, "12-4", nullptr, "Serial No Error", kSerialCharacters, 0, "", "", ""},
     {"serial with a space", nullptr, "A 1", nullptr, "Serial No Error", kSerialCharacters, 0, "", "", ""},
+    // The ends of the letters and digits, and the characters beside them.
+    {"serial Z9", nullptr, "Z9", nullptr, nullptr, nullptr, 0, "Z9", "123456", ""},
+    {"serial with an at sign", nullptr, "@1", nullptr, "Serial No Error", kSerialCharacters, 0, "", "", ""},
+    {"serial with a left bracket", nullptr, "[1", nullptr, "Serial No Error", kSerialCharacters, 0, "", "",
+     ""},
+    {"serial with a slash", nullptr, "1/2", nullptr, "Serial No Error", kSerialCharacters, 0, "", "", ""},
+    {"serial with a colon", nullptr, "1:2", nullptr, "Serial No Error", kSerialCharacters, 0, "", "", ""},
     {"18-character narrative", nullptr, nullptr, "PAY 2021/06 & CO.-", nullptr, nullptr, 0, "000007",
      "123456", "PAY 2021/06 & CO.-"},
     {"narrative with a hash sign", nullptr, nullptr, "REF#1", "Invalid Narrative Specified", kNarrative,
@@ -131,6 +138,13 @@ inline const FieldCheckCase kFieldCheckCases[] = {
     {"narrative with a comma", nullptr, nullptr, "SMITH,J", "Invalid Narrative Specified", kNarrative,
      IDC_NARRATIVE, "", "", ""},
     {"narrative with a quote", nullptr, nullptr, "O'NEIL", "Invalid Narrative Specified", kNarrative,
+     IDC_NARRATIVE, "", "", ""},
+    {"narrative AZ09", nullptr, nullptr, "AZ09", nullptr, nullptr, 0, "000007", "123456", "AZ09"},
+    {"narrative with an at sign", nullptr, nullptr, "A@", "Invalid Narrative Specified", kNarrative,
+     IDC_NARRATIVE, "", "", ""},
+    {"narrative with a left bracket", nullptr, nullptr, "A[", "Invalid Narrative Specified", kNarrative,
+     IDC_NARRATIVE, "", "", ""},
+    {"narrative with a colon", nullptr, nullptr, "A:", "Invalid Narrative Specified", kNarrative,
      IDC_NARRATIVE, "", "", ""},
 };
 

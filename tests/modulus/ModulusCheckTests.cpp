@@ -103,7 +103,8 @@ TEST(ModulusCheck, PublishedCases) {
         ExpectCase(Shipped(), c);
 }
 
-// Outcomes the published cases leave out, for the exceptions that have more than one way to end.
+// Outcomes the published cases leave out, for the exceptions that have more than one way to end, and
+// each condition of an exception made true and false alone, at the digits the rule names.
 const Case kFurtherCases[] = {
     {"a sort code in no range", "000001", "12345678", Outcome::NotCheckable, kAny, Unchecked::NoRange},
     {"the last sort code of all, in no range", "999999", "12345678", Outcome::NotCheckable, kAny,
@@ -123,6 +124,40 @@ const Case kFurtherCases[] = {
     {"exceptions 2 and 9, both fail", "309070", "12345669", Outcome::Invalid, Method::Mod11, kNone},
     {"exception 3 with c=6 skips only the second check: the first fails", "820000", "73688636",
      Outcome::Invalid, Method::Mod11, kNone},
+    {"exception 6, a of 8 and g=h: the top of the foreign currency range", "200915", "82914144",
+     Outcome::NotCheckable, kAny, Unchecked::ForeignCurrency},
+    {"exception 6, a of 9 and g=h: checked, and fails", "200915", "92914144", Outcome::Invalid, Method::Mod11,
+     kNone},
+    {"exception 6, a of 3 and g=h: checked, and fails", "200915", "32914144", Outcome::Invalid, Method::Mod11,
+     kNone},
+    {"exception 7, g not 9: u to b keep their weights", "772798", "99586843", Outcome::Valid, kAny, kNone},
+    {"exceptions 10 and 11, ab=09 but g=8: u to b keep their weights", "871427", "09374086", Outcome::Invalid,
+     Method::Mod11, kNone},
+    {"exceptions 10 and 11, ab=08 and g=9: u to b keep their weights", "871427", "08070499", Outcome::Invalid,
+     Method::Mod11, kNone},
+    {"exceptions 10 and 11, ab=19 and g=9: u to b keep their weights", "871427", "19070499", Outcome::Invalid,
+     Method::Mod11, kNone},
+    {"exceptions 10 and 11, ab=98 and g=9: u to b keep their weights", "871427", "98070499", Outcome::Invalid,
+     Method::Mod11, kNone},
+    {"exceptions 2 and 9, a=0 and g=9: the first check keeps its weights", "309070", "00889995",
+     Outcome::Valid, kAny, kNone},
+    {"exception 3, c=5: the second check is carried out, and fails", "827999", "15586834", Outcome::Invalid,
+     Method::DoubleAlternate, kNone},
+    {"exception 3, c=7: the second check is carried out, and fails", "820000", "81774104", Outcome::Invalid,
+     Method::DoubleAlternate, kNone},
+    {"exception 3, c=8: the second check is carried out, and fails", "827999", "90832892", Outcome::Invalid,
+     Method::DoubleAlternate, kNone},
+    {"exception 4, the two-digit check digit 10", "134020", "60837710", Outcome::Valid, kAny, kNone},
+    {"exception 5, g=8 right and the double alternate remainder 0 with h=0", "938063", "89430180",
+     Outcome::Valid, kAny, kNone},
+    {"exception 5, the modulus 11 remainder 0 but g=5", "938063", "15000850", Outcome::Invalid, Method::Mod11,
+     kNone},
+    {"exception 5, the double alternate remainder 0 but h=5", "938063", "15000805", Outcome::Invalid,
+     Method::DoubleAlternate, kNone},
+    {"exception 14, first fails, the last digit 9, the shifted number passes", "180002", "78353379",
+     Outcome::Valid, kAny, kNone},
+    {"exception 14, first fails, the last digit 1, the shifted number passes", "180002", "78353371",
+     Outcome::Valid, kAny, kNone},
 };
 
 TEST(ModulusCheck, FurtherCases) {

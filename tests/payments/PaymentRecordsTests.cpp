@@ -519,6 +519,11 @@ TEST_F(PaymentRecords, NamesAndReferencesAreFoldedIntoTheBacsCharacterSet) {
         // outside the basic plane (two code units, one blank), a combining accent (part of its letter).
         {OLESTR("\u20ac5 #1 @ 50% \u2013 x"), " 5  1   50    X   ", "5 1  50  X        "},
         {OLESTR("\u0416\u4e2d\U0001F600e\u0301x!"), "   EX             ", "EX                "},
+        // The first letter with a diacritic and the sign before it; the first and last combining marks
+        // and the characters beside them; the first and last pairs of code units.
+        {OLESTR("\u00bf\u00c0"), " A                ", "A                 "},
+        {OLESTR("a\u0300b\u036fc\u02ffd\u0370e"), "ABC D E           ", "ABCDE             "},
+        {OLESTR("a\U00010000b\U0010FFFFc"), "A B C             ", "ABC               "},
         // Folding comes before cutting: every character takes one place.
         {OLESTR("\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"
                 "\u00e9\u00e9\u00e9\u00e9x"),
@@ -699,7 +704,7 @@ TEST_F(PaymentRecords, ContraRecordIsNotWrittenWithoutAValidPayingAccount) {
     } cases[] = {
         {std::nullopt, Wide("87654321")}, {Wide(""), Wide("87654321")},     {Wide("20000"), Wide("87654321")},
         {Wide("20-00-00"), std::nullopt}, {Wide("20-00-00"), Wide("1234")}, {Wide("200000"), Wide("123456789")},
-        {Wide("200000"), Wide("8765432X")},
+        {Wide("200000"), Wide("8765432X")},   {Wide("20-00-001"), Wide("87654321")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(hoststub::Narrow(c.sortCode.value_or(Wide("(none)")).c_str()) + " " +

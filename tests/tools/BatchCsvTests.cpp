@@ -60,10 +60,25 @@ TEST(BatchCsv, ReadsColumnsInAnyOrderAndLeavesMissingOnesAbsent) {
     EXPECT_EQ(payments[1].amount, 0.0); // an empty amount is zero pounds
     EXPECT_EQ(payments[1].line, 3);
 
-    auto rti = ParseBatch("UsesRti\n1\n", "b.csv");
-    ASSERT_EQ(rti.size(), 1u);
+    // The flag takes any 32-bit whole number; either RTI column alone makes the batch one with RTI.
+    auto rti = ParseBatch("UsesRti\n1\n2147483647\n-2147483648\n", "b.csv");
+    ASSERT_EQ(rti.size(), 3u);
     EXPECT_TRUE(rti[0].hasRti);
     EXPECT_EQ(rti[0].usesRti, 1);
+    EXPECT_EQ(rti[1].usesRti, 2147483647);
+    EXPECT_EQ(rti[2].usesRti, -2147483647 - 1);
+    auto reference = ParseBatch("RtiReference\n/AB1\n", "b.csv");
+    ASSERT_EQ(reference.size(), 1u);
+    EXPECT_TRUE(reference[0].hasRti);
+    EXPECT_EQ(reference[0].rtiReference, "/AB1");
+
+    // UTF-8 at the ends of each length and beside the surrogates: U+007F, U+0080, U+07FF, U+0800,
+    // U+D7FF, U+E000, U+FFFF, U+10000 and U+10FFFF.
+    const std::string edges = "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF"
+                              "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF";
+    auto texts = ParseBatch("Details\n" + edges + "\n", "b.csv");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].details, edges);
 }
 
 // Amounts are decimal numbers, blanks allowed around them, grouped by commas as a spreadsheet
@@ -148,6 +163,16 @@ TEST(BatchCsv, RefusesBadValuesNamingFileLineAndColumn) {
         {"Details,Amount\nx,1.00\ny,12.345\n", "b.csv:3: column 2: \"12.345\" is not an amount in pounds and pence"},
         {"UsesRti\nyes\n", "b.csv:2: column 1: \"yes\" is not a whole number"},
         {"Details\n\xC3\x28\n", "b.csv:2: column 1: the text is not valid UTF-8"},
+        {"Amount\n1,2\n", "b.csv:2: the record has 2 fields, the header 1"},
+        {"UsesRti\n2147483648\n", "b.csv:2: column 1: \"2147483648\" is not a whole number"},
+        {"UsesRti\n-2147483649\n", "b.csv:2: column 1: \"-2147483649\" is not a whole number"},
+        // Overlong forms of U+007F, U+07FF and U+FFFF, the two ends of the surrogates, and U+110000.
+        {"Details\n\xC1\xBF\n", "b.csv:2: column 1: the text is not valid UTF-8"},
+        {"Details\n\xE0\x9F\xBF\n", "b.csv:2: column 1: the text is not valid UTF-8"},
+        {"Details\n\xF0\x8F\xBF\xBF\n", "b.csv:2: column 1: the text is not valid UTF-8"},
+        {"Details\n\xED\xA0\x80\n", "b.csv:2: column 1: the text is not valid UTF-8"},
+        {"Details\n\xED\xBF\xBF\n", "b.csv:2: column 1: the text is not valid UTF-8"},
+        {"Details\n\xF4\x90\x80\x80\n", "b.csv:2: column 1: the text is not valid UTF-8"},
     };
     for (const Case& c : cases) {
         try {
