@@ -3,10 +3,14 @@
 
 namespace {
 
+struct Fault {
+    std::int64_t at;
+    DWORD error;
+};
+
 struct Seam {
     bool watching = false;
-    std::int64_t failAt = 0;
-    DWORD error = ERROR_SUCCESS;
+    std::vector<Fault> faults;
     bool refused = false;
     std::vector<standin::FileCall> calls;
 };
@@ -19,10 +23,16 @@ namespace standin {
 
 void FailFileCallAt(std::int64_t n, DWORD error) {
     seam.watching = true;
-    seam.failAt = n;
-    seam.error = error;
+    seam.faults.clear();
+    if (n > 0)
+        seam.faults.push_back({n, error});
     seam.refused = false;
     seam.calls.clear();
+}
+
+void AlsoFailFileCallAt(std::int64_t n, DWORD error) {
+    if (n > 0)
+        seam.faults.push_back({n, error});
 }
 
 void StopFileFaults() {
@@ -45,10 +55,14 @@ DWORD FileFault(const char* function, const std::string& path) {
     if (!seam.watching)
         return ERROR_SUCCESS;
     seam.calls.push_back({function, path});
-    if (seam.failAt <= 0 || static_cast<std::int64_t>(seam.calls.size()) != seam.failAt)
-        return ERROR_SUCCESS;
-    seam.refused = true;
-    return seam.error;
+    const std::int64_t number = static_cast<std::int64_t>(seam.calls.size());
+    for (const Fault& fault : seam.faults) {
+        if (fault.at == number) {
+            seam.refused = true;
+            return fault.error;
+        }
+    }
+    return ERROR_SUCCESS;
 }
 
 } // namespace standin_files

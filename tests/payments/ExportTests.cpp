@@ -1461,4 +1461,46 @@ TEST_F(ExportTest, ALockOwnedElsewhereHoldsTheExportTwoSecondsAtMostAndAnAbandon
     }
 }
 
+// A replacement that fails half way, leaving the old file under its backup name, and a putting back
+// that fails too: the backup is not removed, so the old file keeps its bytes under that name, and
+// the user is told why the file was not written.
+TEST_F(ExportTest, AReplacementThatCannotBeUndoneLeavesTheOldFileUnderItsBackupName) {
+    AddPayments(3);
+    const fs::path out = folder_ / "out";
+    auto exportOverTheOldFile = [&](std::int64_t replaceAt) {
+        user::Reset();
+        std::ofstream(OutPath(), std::ios::binary) << kOldFile;
+        ScriptConfirm(OutPath());
+        user::Answer(IDYES);
+        standin::FailFileCallAt(replaceAt, ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
+        // The call after the replacement puts the backup back.
+        if (replaceAt > 0)
+            standin::AlsoFailFileCallAt(replaceAt + 1, ERROR_ACCESS_DENIED);
+        EXPECT_HR(S_OK, Export());
+        standin::StopFileFaults();
+        return standin::FileCallsMade();
+    };
+    const std::vector<standin::FileCall> calls = exportOverTheOldFile(0);
+    auto replace = std::find_if(calls.begin(), calls.end(),
+                                [](const standin::FileCall& call) { return call.function == "ReplaceFileA"; });
+    ASSERT_NE(calls.end(), replace);
+    fs::remove(OutPath());
+
+    const std::vector<standin::FileCall> failed = exportOverTheOldFile(replace - calls.begin() + 1);
+    const size_t at = static_cast<size_t>(replace - calls.begin());
+    ASSERT_LT(at + 1, failed.size());
+    EXPECT_EQ("MoveFileExA", failed[at + 1].function);
+    EXPECT_EQ(2, Status());
+    const std::vector<std::string> left = Entries(out);
+    ASSERT_EQ(1u, left.size());
+    EXPECT_TRUE(IsTemporaryName(left[0])) << left[0];
+    EXPECT_EQ(kOldFile, NodeAt(out / left[0]).bytes);
+    auto boxes = user::MessageBoxes();
+    ASSERT_EQ(2u, boxes.size());
+    EXPECT_EQ("The payment file " + OutPath() +
+                  " could not be written: Unable to move the replacement file to the file to be replaced. The "
+                  "file to be replaced has been renamed using the backup name.",
+              boxes[1].text);
+}
+
 } // namespace

@@ -32,11 +32,14 @@ struct FileCall {
 // Starts watching this thread's file calls, counted from zero with an empty record. The n-th call
 // from now (1 = the next) fails with `error`; n = 0 fails none.
 void FailFileCallAt(std::int64_t n, DWORD error);
+// While watching, the n-th call (counted as above) fails too, with `error`: for failures that meet
+// one another, such as a step and the step that would undo it.
+void AlsoFailFileCallAt(std::int64_t n, DWORD error);
 // Stops watching on this thread; the record stays readable.
 void StopFileFaults();
 // The calls made since the last FailFileCallAt on this thread, in order, the refused one included.
 const std::vector<FileCall>& FileCallsMade();
-// Whether the chosen call came and was refused.
+// Whether a chosen call came and was refused.
 bool FileCallRefused();
 
 } // namespace standin
