@@ -700,7 +700,7 @@ private:
     }
 
     CheckReport& report_;
-    const DataRecordCheck& furtherCheck_;
+    const DataRecordCheck furtherCheck_;
     // The record being assembled from blocks: as much of it as is held, and its whole length.
     std::string pending_;
     size_t pendingLength_ = 0;

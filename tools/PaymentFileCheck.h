@@ -107,7 +107,7 @@ using DataRecordCheck = std::function<void(const DataRecordView&, CheckReport&)>
 
 // The check of one file fed in blocks of any size: Feed each in turn, then Finish. `furtherCheck`,
 // when given, is called for every data and contra record long enough to hold its fields, after the
-// record's own checks. Both must outlive the checker.
+// record's own checks (the checker keeps a copy). The report must outlive the checker.
 class PaymentFileChecker {
 public:
     PaymentFileChecker(CheckReport& report, const DataRecordCheck& furtherCheck);
