@@ -103,7 +103,8 @@ void WalkSeparators(const char* line, size_t length, char separator, bool& inQuo
             valid &= (zeros & (~zeros + 1)) - 1; // the characters before the first zero byte
         }
         masks.quotes &= valid;
-        const std::uint64_t inside = PrefixParity(masks.quotes) ^ quoted;
+        // Most blocks of a line hold no quote: the state then runs through them unchanged.
+        const std::uint64_t inside = masks.quotes != 0 ? PrefixParity(masks.quotes) ^ quoted : quoted;
         take(base, masks.separators & valid & ~masks.quotes & ~inside);
         // No quote stands past the last character, so the block's last bit is the state after it.
         quoted = (inside >> 63) != 0 ? ~std::uint64_t(0) : 0;

@@ -162,7 +162,8 @@ bool CStatementLines::Fill() {
         TellForm();
         if (m_end > 0 && m_form == Form::CodePage) {
             // The bytes read to tell the form are the block's first; the rest follows them.
-            m_file.read(m_block.get() + m_end, static_cast<std::streamsize>(kBlockSize - m_end));
+            // A first block of a few KiB: the file check reads the header alone.
+            m_file.read(m_block.get() + m_end, static_cast<std::streamsize>(kFirstBlockSize - m_end));
             m_end += static_cast<size_t>(std::max<std::streamsize>(m_file.gcount(), 0));
             return true;
         }

@@ -57,6 +57,7 @@ private:
     // The file is read this many bytes at a time, into blocks taken from the heap when it is opened
     // (the reader lives on the host's stack).
     static constexpr size_t kBlockSize = 32 * 1024;
+    static constexpr size_t kFirstBlockSize = 4 * 1024;
 
     // Reads the next block into m_block (decoded when the file is UTF-16); false at the end of the
     // file or when it cannot be read further.
