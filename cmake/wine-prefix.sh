@@ -21,3 +21,6 @@ mkdir -p "$(dirname "$prefix")"
         touch "$prefix/.dorvnet-ready"
     fi
 ) 9>"$prefix.lock"
+# The settings folder, which the host application's installation makes in the machine-wide data
+# folder: the component stores the next serial number there and says so when it cannot.
+mkdir -p "$prefix/drive_c/ProgramData/TARQ/Tarq EBanking"

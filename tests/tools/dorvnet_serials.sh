@@ -55,7 +55,7 @@ run -o "$(path "$work/B.TXT")" >"$work/B.out" 2>"$work/B.err" || fail "the secon
 wait $first || fail "the first export exited with $?: $(cat "$work/A.err")"
 [ "$(serial_of "$work/B.TXT")" = 000001 ] || fail "the export that confirmed first wrote $(serial_of "$work/B.TXT")"
 [ "$(serial_of "$work/A.TXT")" = 000002 ] || fail "the export told its serial was taken wrote $(serial_of "$work/A.TXT")"
-grep -qxF "$(taken 000001 000002)" "$work/A.err" || fail "the export that confirmed second was not told: $(cat "$work/A.err")"
+tr -d '\r' <"$work/A.err" | grep -qxF "$(taken 000001 000002)" || fail "the export that confirmed second was not told: $(cat "$work/A.err")"
 grep -q "Serial No Error" "$work/B.err" && fail "the export that confirmed first was told: $(cat "$work/B.err")"
 [ "$(stored)" = 000003 ] || fail "stored after the two: $(stored)"
 
@@ -68,7 +68,7 @@ wait $first
 rc=$?
 [ $rc -eq 3 ] || fail "the export given --serial exited with $rc, not 3: $(cat "$work/C.err")"
 [ -e "$work/C.TXT" ] && fail "the export given --serial wrote a file after it was told"
-grep -qxF "$(taken 000003 000004)" "$work/C.err" || fail "the export given --serial was not told: $(cat "$work/C.err")"
+tr -d '\r' <"$work/C.err" | grep -qxF "$(taken 000003 000004)" || fail "the export given --serial was not told: $(cat "$work/C.err")"
 [ "$(serial_of "$work/D.TXT")" = 000003 ] || fail "the export without --serial wrote $(serial_of "$work/D.TXT")"
 [ "$(stored)" = 000004 ] || fail "stored after the cancelled one: $(stored)"
 
