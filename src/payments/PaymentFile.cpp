@@ -173,10 +173,13 @@ HANDLE CPaymentFile::CreateBeside(CString& name) {
     }
     // Made here rather than by the system's own temporary names, so that no limit of a platform's
     // on the folder's length can leave a cut name or a stray file behind.
-    const UINT first = FirstTemporaryNumber();
+    if (m_nextNumber == 0)
+        m_nextNumber = FirstTemporaryNumber() + 1;
     for (UINT attempt = 0; attempt < kTemporaryNumbers; ++attempt) {
         char number[16];
-        std::snprintf(number, sizeof number, "%04X.TMP", (first + attempt) % kTemporaryNumbers + 1);
+        std::snprintf(number, sizeof number, "%04X.TMP", m_nextNumber);
+        // The next name, for this file's next attempt or the export's next file (its backup).
+        m_nextNumber = m_nextNumber % kTemporaryNumbers + 1;
         name = folder + kTemporaryPrefix + number;
         // Not shared for deletion: while it is open, nobody moves or removes it, not even this export.
         const HANDLE handle =

@@ -70,6 +70,8 @@ private:
     // Whether a file stood at the target, to be replaced rather than moved to.
     bool m_replacing = false;
     CString m_temporary;
+    // The number of the next temporary name to try, 1 to 0xFFFF; 0 until the first is chosen.
+    UINT m_nextNumber = 0;
     DWORD m_error = ERROR_SUCCESS;
     bool m_pathTooLong = false;
     // The temporary file's handle, which its stream owns and closes.
