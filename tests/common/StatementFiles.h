@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "common/Status.h"
+#include "common/TempFolder.h"
 #include "hoststub/StatementLayout.h"
 #include "hoststub/StubObject.h"
 
@@ -89,39 +89,28 @@ inline std::string Utf16(const std::string& utf8, bool bigEndian) {
     return bytes;
 }
 
-// Temporary files of one test, named after it and removed when the test ends.
+// Temporary files of one test, named after it, in a temporary folder of their own that goes when the
+// test ends.
 class TempFiles {
 public:
     TempFiles() = default;
     TempFiles(const TempFiles&) = delete;
     TempFiles& operator=(const TempFiles&) = delete;
-    ~TempFiles() {
-        for (const std::filesystem::path& path : written_) {
-            std::error_code ignored;
-            std::filesystem::remove(path, ignored);
-        }
-    }
 
     // Writes `content` byte for byte and gives the file's path; `tag` goes into the file's name (files
     // of one test written on two threads need one each).
     std::string Write(const std::string& content, const std::string& tag = "", commontest::Caller caller = {}) {
         const commontest::CalledFrom trace(caller);
-        std::filesystem::path path = std::filesystem::temp_directory_path() / NextName(tag);
+        std::filesystem::path path = folder_.File(NextName(tag));
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out << content;
         out.close();
         EXPECT_TRUE(out.good()) << "could not write " << path.string();
-        written_.push_back(path);
         return path.string();
     }
 
     // A path in the temporary folder at which no file exists.
-    std::string Missing() {
-        std::filesystem::path path = std::filesystem::temp_directory_path() / NextName();
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-        return path.string();
-    }
+    std::string Missing() { return folder_.File(NextName()).string(); }
 
 private:
     std::string NextName(const std::string& tag = "") {
@@ -135,13 +124,10 @@ private:
             if (!plain)
                 ch = '_';
         }
-        // Programs of other build folders may run the same test at the same moment in the same
-        // temporary folder: each program's files carry a token of its own.
-        static const std::string program = std::to_string(std::random_device{}());
-        return name + tag + "-" + program + "-" + std::to_string(++count_) + ".csv";
+        return name + tag + "-" + std::to_string(++count_) + ".csv";
     }
 
-    std::vector<std::filesystem::path> written_;
+    TempFolder folder_;
     int count_ = 0;
 };
 
