@@ -1,7 +1,6 @@
 #include "statements/StatementImport.h"
 
 #include <cstring>
-#include <initializer_list>
 #include <type_traits>
 
 #include "hostcall/Configuration.h"
@@ -10,6 +9,7 @@
 #include "statements/StatementPosting.h"
 #include "statements/TransactionFile.h"
 #include "support/ComPtr.h"
+#include "support/MessageText.h"
 
 static_assert(std::is_same_v<decltype(&CheckStatementFile), StatementFileCheck>,
               "the file check has the form the host's dialog calls");
@@ -72,24 +72,6 @@ CString NumberText(long number) {
     CString text;
     text.Format("%ld", number);
     return text;
-}
-
-// `frame` with each "%s" in it replaced by the next of `inserts`, in order. The texts are joined
-// here rather than through Format, whose area would cut a long path.
-CString FillIn(const CString& frame, std::initializer_list<CString> inserts) {
-    CString filled;
-    const CString* next = inserts.begin();
-    const char* text = frame;
-    for (const char* p = text; *p != '\0'; ++p) {
-        if (p[0] == '%' && p[1] == 's' && next != inserts.end()) {
-            filled += *next++;
-            ++p;
-        } else {
-            const char one[2] = {*p, '\0'};
-            filled += one;
-        }
-    }
-    return filled;
 }
 
 // A value of a line as a message shows it.
@@ -161,18 +143,6 @@ private:
     Listed m_listed[kLinesListed];
     size_t m_count = 0;
 };
-
-// The system's text for the error code `error`, without its line end; empty when it has none.
-CString SystemReason(DWORD error) {
-    char text[512] = {};
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-                                  text, sizeof text, nullptr);
-    while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' || text[length - 1] == ' ')) {
-        --length;
-    }
-    text[length] = '\0';
-    return CString(text);
-}
 
 // Tells the user why a chosen file is no statement, when it is none; gives whether it is one.
 bool CheckChosenStatement(HINSTANCE module, const char* path, CJKBTransactionFile& reader) {
