@@ -17,10 +17,13 @@
 // the soak with each leak in turn, and --leak=KIND puts it into the main soak.
 //
 // usage: host_day_tests [--rounds=N] [--leak=handle|gdi|memory|page] [--look=MS]
-//                       [--platform-growth=HEAP,COMMIT,HANDLES,GDI,USER] [GoogleTest options]
+//                       [--platform-growth=HEAP,COMMIT,HANDLES,GDI,USER] [--watch=FROM,TO,EVERY]
+//                       [GoogleTest options]
 //        (N soak rounds, 300 by default; MS milliseconds between the user's looks at the windows, 50
 //        by default; the platform's growth over the N rounds without the component, in KiB, KiB and
-//        counts, from a run of its own, in place of those rounds in this process)
+//        counts, from a run of its own, in place of those rounds in this process; every EVERY rounds
+//        from round FROM to round TO, one more sample printed as it is taken, with the GDI objects by
+//        kind, for a long soak whose ten samples show a step without telling its moment)
 #include "HostDay.h"
 
 #include <cstdio>
@@ -68,10 +71,20 @@ int main(int argc, char** argv) {
             }
             g_platformGrowth = Sample{0, static_cast<long long>(heapKib * 1024), static_cast<long long>(memoryKib * 1024),
                                       handles, gdi, user};
+        } else if (std::strncmp(argv[i], "--watch=", 8) == 0) {
+            char end = 0;
+            if (std::sscanf(argv[i] + 8, "%d,%d,%d%c", &g_watch.from, &g_watch.to, &g_watch.every, &end) !=
+                    3 ||
+                g_watch.from < 1 || g_watch.to < g_watch.from || g_watch.every < 1) {
+                std::fprintf(stderr,
+                             "--watch: the first round, the last round and the rounds between samples\n");
+                return 2;
+            }
         } else {
             std::fprintf(stderr,
                          "usage: %s [--rounds=N] [--leak=handle|gdi|memory|page] [--look=MS] "
-                         "[--platform-growth=HEAP,COMMIT,HANDLES,GDI,USER] [GoogleTest options]\n",
+                         "[--platform-growth=HEAP,COMMIT,HANDLES,GDI,USER] [--watch=FROM,TO,EVERY] "
+                         "[GoogleTest options]\n",
                          argv[0]);
             return 2;
         }

@@ -76,6 +76,15 @@ struct Sample {
 // rounds without the component (--platform-growth): a long soak need not run them in its process.
 inline std::optional<Sample> g_platformGrowth;
 
+// The extra samples of --watch: from round `from` to round `to`, every `every` rounds.
+struct Watch {
+    int from = 0;
+    int to = -1;
+    int every = 1;
+    bool At(int round) const { return round >= from && round <= to && (round - from) % every == 0; }
+};
+inline Watch g_watch;
+
 // The platform hands out the lowest free slot of a handle table, so the slots in use lie together
 // at its start: a probe walks the table from its first slot until this many in a row are free.
 constexpr ULONG_PTR kFreeSlotsAfterTheLast = 4096;
@@ -102,6 +111,17 @@ inline long ProbeGdiObjects() {
             ++count;
     }
     return count;
+}
+
+// The GDI objects by kind (the values GetObjectType gives, 1 to 14), walked as ProbeGdiObjects does.
+inline std::vector<long> ProbeGdiObjectKinds() {
+    std::vector<long> kinds(15, 0);
+    for (ULONG_PTR value = 1; value <= 0xFFFF; ++value) {
+        const DWORD kind = GetObjectType(reinterpret_cast<HGDIOBJ>(value));
+        if (kind)
+            ++kinds[kind < kinds.size() ? kind : 0];
+    }
+    return kinds;
 }
 
 // USER handles likewise, at even slots from 0x20; the table holds every process's windows, of which
@@ -640,6 +660,23 @@ inline void PrintSamples(const char* title, const SoakResult& result) {
                 kHandleBound, kObjectBound, kObjectBound);
 }
 
+// One sample of --watch, printed at once (a long run may be stopped before its end), with the GDI
+// objects by kind: 1 pen, 2 brush, 3 DC, 5 palette, 6 font, 7 bitmap, 8 region, 10 memory DC, and
+// the rarer kinds by their number.
+inline void PrintWatch(const Sample& s, double seconds) {
+    const std::vector<long> kinds = ProbeGdiObjectKinds();
+    std::printf(
+        "watch: round %d at %.0f s: heap %.1f KiB, commit %.1f KiB, handles %ld, GDI %ld, USER %ld; GDI by "
+        "kind:",
+        s.round, seconds, s.heap / 1024.0, s.memory / 1024.0, s.handles, s.gdiObjects, s.userObjects);
+    for (size_t kind = 1; kind < kinds.size(); ++kind) {
+        if (kinds[kind])
+            std::printf(" %zu:%ld", kind, kinds[kind]);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
 // Runs `rounds` rounds of `round` (given the round's number), sampling the process at the ten points.
 template <class Round> SoakResult Soak(const Measures& measures, int rounds, Leak leak, Round&& round) {
     SoakResult result;
@@ -652,6 +689,8 @@ template <class Round> SoakResult Soak(const Measures& measures, int rounds, Lea
         leaker.LeakOnce();
         while (next < points.size() && points[next] == r)
             result.samples.push_back(measures.Take(r)), ++next;
+        if (g_watch.At(r))
+            PrintWatch(measures.Take(r), Seconds(start));
     }
     result.seconds = Seconds(start);
     if (result.samples.size() == points.size()) {
