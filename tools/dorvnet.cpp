@@ -27,7 +27,12 @@
 #include "HostSetup.h"
 #include "JsonOutput.h"
 #include "PaymentFileCheck.h"
+#include "CalendarCommand.h"
+#include "CommandSupport.h"
 #include "ModulusCommand.h"
+#include "RegistrationCommands.h"
+#include "ServicesCommand.h"
+#include "StatusTextCommand.h"
 #include "ModulusRecordCheck.h"
 #include "calendar/Calendar.h"
 #include "hoststub/BankAccountStub.h"
@@ -72,109 +77,6 @@ const char* const kUsage =
     "  --version                        the release's version\n"
     "common options:\n"
     "  --module PATH                    the component module (default: next to dorvnet)\n";
-
-std::string ToUtf8(const OLECHAR* text) {
-    std::string out;
-    if (!text)
-        return out;
-    for (; *text; ++text) {
-        unsigned long code = static_cast<unsigned long>(*text) & 0xFFFF;
-        if (code >= 0xD800 && code < 0xDC00 && (text[1] & 0xFC00) == 0xDC00) {
-            code =
-                0x10000 + ((code - 0xD800) << 10) + ((static_cast<unsigned long>(text[1]) & 0xFFFF) - 0xDC00);
-            ++text;
-        }
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-    return out;
-}
-
-void Check(HRESULT hr, const char* what) {
-    if (FAILED(hr))
-        throw HostError(std::string(what) + " failed with " + Hex(hr));
-}
-
-ComPtr<ITarqBank> OpenBank(const ComponentModule& module) {
-    ComPtr<ITarqBank> bank;
-    Check(module.Create(CLSID_Bank, __uuidof(ITarqBank), bank.PutVoid()), "creating the bank");
-    return bank;
-}
-
-// The bank's service with the given name, through the collection's name lookup.
-template <class Service> ComPtr<Service> OpenService(const ComponentModule& module, const OLECHAR* name) {
-    ComPtr<ITarqBank> bank = OpenBank(module);
-    ComPtr<ITarqBankServices> services;
-    Check(bank->get_Services(services.Put()), "ITarqBank::get_Services");
-    VARIANT key;
-    VariantInit(&key);
-    V_VT(&key) = VT_BSTR;
-    V_BSTR(&key) = SysAllocString(name);
-    ComPtr<ITarqBankService> service;
-    HRESULT hr = services->get_Item(&key, service.Put());
-    VariantClear(&key);
-    Check(hr, "ITarqBankServices::get_Item");
-    ComPtr<Service> typed;
-    Check(service->QueryInterface(__uuidof(Service), typed.PutVoid()), "QueryInterface for the service");
-    return typed;
-}
-
-int Services(const ComponentModule& module, CommandLine& line) {
-    line.Finish();
-    ComPtr<ITarqBank> bank = OpenBank(module);
-    UniqueBstr name;
-    Check(bank->get_Name(name.Put()), "ITarqBank::get_Name");
-    LONG version = 0;
-    Check(bank->get_Version(&version), "ITarqBank::get_Version");
-    std::printf("%s (version %ld)\n", ToUtf8(name.Get()).c_str(), static_cast<long>(version));
-    // The bank's version above is the fixed one the host reads; this is the release's.
-    std::printf("release %s\n", DORVNET_VERSION_TEXT);
-
-    ComPtr<ITarqBankServices> services;
-    Check(bank->get_Services(services.Put()), "ITarqBank::get_Services");
-    LONG count = 0;
-    Check(services->get_Count(&count), "ITarqBankServices::get_Count");
-    for (LONG i = 0; i < count; ++i) {
-        VARIANT key;
-        VariantInit(&key);
-        V_VT(&key) = VT_I4;
-        V_I4(&key) = i;
-        ComPtr<ITarqBankService> service;
-        Check(services->get_Item(&key, service.Put()), "ITarqBankServices::get_Item");
-        UniqueBstr serviceName;
-        Check(service->get_Name(serviceName.Put()), "ITarqBankService::get_Name");
-        LONG status = 0;
-        Check(service->get_Status(&status), "ITarqBankService::get_Status");
-        std::printf("%ld %s status=%ld\n", static_cast<long>(i), ToUtf8(serviceName.Get()).c_str(),
-                    static_cast<long>(status));
-    }
-    return 0;
-}
-
-int StatusText(const ComponentModule& module, CommandLine& line) {
-    LONG code = line.Integer(line.Positional("CODE"), "CODE");
-    line.Finish();
-    auto service = OpenService<ITarqBankPaymentService>(module, OLESTR("Bank Payment Service"));
-    BSTR text = nullptr;
-    Check(service->GetStatusText(code, &text), "ITarqBankPaymentService::GetStatusText");
-    UniqueBstr owned(text);
-    if (owned.Get())
-        std::printf("%s\n", ToUtf8(owned.Get()).c_str());
-    return 0;
-}
 
 std::pair<std::string, std::string> ParseAccount(const std::string& text);
 
@@ -375,8 +277,6 @@ int Export(const ComponentModule& module, CommandLine& line) {
     return static_cast<int>(status);
 }
 
-std::string FormatDay(std::chrono::year_month_day day);
-
 std::pair<std::string, std::string> ParseAccount(const std::string& text) {
     size_t colon = text.find(':');
     if (colon == std::string::npos)
@@ -552,127 +452,6 @@ int Import(const ComponentModule& module, CommandLine& line) {
     }
     hoststub::RevokeConfigurationStub();
     return status;
-}
-
-// The stand-in's registry file: the option's, or dorvnet.reg in the current folder. On Windows the
-// option is refused and the real registry is used.
-// A registry file that registration could not write is refused before the component is called.
-void ChooseRegistry(CommandLine& line, bool writes) {
-    std::string error;
-    if (line.Has("--registry")) {
-        const std::string file = line.Option("--registry");
-        if (!UseRegistryFile(file, &error) || (writes && !CanWriteFile(file, &error)))
-            throw InputError("--registry " + file, 0, 0, error);
-    } else if (UseRegistryFile("dorvnet.reg", nullptr) && writes && !CanWriteFile("dorvnet.reg", &error)) {
-        throw InputError("dorvnet.reg", 0, 0, error);
-    }
-}
-
-int Register(const ComponentModule& module, CommandLine& line) {
-    line.Finish();
-    HRESULT hr = module.Register();
-    if (FAILED(hr))
-        throw HostError("DllRegisterServer failed with " + Hex(hr));
-    std::printf("registered %s\n", module.Path().c_str());
-    return 0;
-}
-
-int Unregister(const ComponentModule& module, CommandLine& line) {
-    line.Finish();
-    HRESULT hr = module.Unregister();
-    if (FAILED(hr))
-        throw HostError("DllUnregisterServer failed with " + Hex(hr));
-    std::printf("unregistered %s\n", module.Path().c_str());
-    return 0;
-}
-
-std::string GuidText(const GUID& guid) {
-    char text[40];
-    std::snprintf(text, sizeof text, "{%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-                  static_cast<unsigned long>(guid.Data1), guid.Data2, guid.Data3, guid.Data4[0],
-                  guid.Data4[1], guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5], guid.Data4[6],
-                  guid.Data4[7]);
-    return text;
-}
-
-// Every key under `path` of HKEY_CLASSES_ROOT, with its values, as "key" and "key\name=value".
-void ListKey(const std::string& path, std::vector<std::string>& lines) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return;
-    lines.push_back(path);
-    for (DWORD index = 0;; ++index) {
-        char name[256];
-        DWORD nameLength = sizeof name;
-        BYTE data[1024];
-        DWORD dataLength = sizeof data - 1;
-        DWORD type = 0;
-        if (RegEnumValueA(key, index, name, &nameLength, nullptr, &type, data, &dataLength) != ERROR_SUCCESS)
-            break;
-        data[dataLength] = 0;
-        std::string value = type == REG_SZ ? std::string(reinterpret_cast<char*>(data)) : "<binary>";
-        lines.push_back(path + "\\" + std::string(name, nameLength) + "=" + value.c_str());
-    }
-    std::vector<std::string> subkeys;
-    for (DWORD index = 0;; ++index) {
-        char name[256];
-        DWORD nameLength = sizeof name;
-        if (RegEnumKeyExA(key, index, name, &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
-        subkeys.emplace_back(name, nameLength);
-    }
-    RegCloseKey(key);
-    for (const std::string& subkey : subkeys)
-        ListKey(path + "\\" + subkey, lines);
-}
-
-int Registry(const ComponentModule&, CommandLine& line) {
-    line.Finish();
-    std::vector<std::string> lines;
-    for (const char* word : {"Bank", "BankServices", "BankPaymentService", "BankStatementService"}) {
-        ListKey(std::string("TarqDORVNet.") + word, lines);
-        ListKey(std::string("TarqDORVNet.") + word + ".1", lines);
-    }
-    for (const GUID* clsid :
-         {&CLSID_Bank, &CLSID_BankServices, &CLSID_BankPaymentService, &CLSID_BankStatementService})
-        ListKey("CLSID\\" + GuidText(*clsid), lines);
-    std::sort(lines.begin(), lines.end());
-    for (const std::string& text : lines)
-        std::printf("%s\n", text.c_str());
-    return 0;
-}
-
-std::string FormatDay(std::chrono::year_month_day day) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(day.year()),
-                  static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
-    return text;
-}
-
-int Calendar(CommandLine& line) {
-    auto from = line.Date(line.Positional("FROM"), "FROM");
-    std::string toText = line.OptionalPositional();
-    auto to = toText.empty() ? from : line.Date(toText, "TO");
-    line.Finish();
-    if (std::chrono::sys_days(to) < std::chrono::sys_days(from))
-        throw UsageError("TO (" + toText + ") is before FROM");
-    for (auto day = std::chrono::sys_days(from); day <= std::chrono::sys_days(to);
-         day += std::chrono::days(1)) {
-        std::chrono::year_month_day civil(day);
-        DATE date = AutomationDateOf(civil);
-        LONG days = 0;
-        NonBankingReason reason = NonBankingReason::None;
-        std::string text = FormatDay(civil);
-        if (IsBankingDay(date, days, reason))
-            text += " banking";
-        else
-            text += " not " + std::to_string(days) +
-                    (reason == NonBankingReason::Weekend ? " Weekend" : " BankHoliday");
-        auto next = CivilDayOf(GetNextLikelyBankingDay(date));
-        text += " next " + (next ? FormatDay(*next) : std::string("none"));
-        std::printf("%s\n", text.c_str());
-    }
-    return 0;
 }
 
 int Run(int argc, char** argv) {
