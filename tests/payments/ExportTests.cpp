@@ -34,6 +34,7 @@
 #include "calendar/Calendar.h"
 #include "common/CheckedPaymentFile.h"
 #include "common/ComTestHelpers.h"
+#include "common/TempFolder.h"
 #include "common/FixedClock.h"
 #include "common/PaymentTestSupport.h"
 #include "component/BankPaymentService.h"
@@ -160,10 +161,6 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(componenttest::EnterApartment());
         user::Reset();
-        folder_ =
-            fs::temp_directory_path() / ("dorvnet-export-" + std::to_string(::getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
         fs::create_directories(folder_ / "data" / "TARQ" / "Tarq EBanking");
         fs::create_directories(folder_ / "out");
         standin::SetCommonAppDataFolder((folder_ / "data").string().c_str());
@@ -207,8 +204,6 @@ protected:
         user::Reset();
         componenttest::ClearThreadError();
         CoUninitialize();
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
     }
 
     static ULONG Refs(IUnknown* object) {
@@ -311,7 +306,9 @@ protected:
         return field ? field->text : "<no field>";
     }
 
-    fs::path folder_;
+    // The test's folder, removed with everything in it when the test ends.
+    const TempFolder temp_;
+    const fs::path folder_ = temp_.Path();
     std::shared_ptr<hoststub::CallLog> log_;
     std::unique_ptr<hoststub::ConfigurationRegistration> configuration_;
     hoststub::PaymentBatchStub* batch_ = nullptr;

@@ -190,10 +190,6 @@ std::unique_ptr<Host> NewHost(const fs::path& folder) {
     return std::make_unique<Host>(folder, options);
 }
 
-fs::path TestFolder(const char* what) {
-    return fs::temp_directory_path() / ("dorvnet-walk-" + std::to_string(::getpid()) + "-" + what);
-}
-
 // The names in `folder` other than `allowed`.
 std::vector<std::string> OtherFiles(const fs::path& folder, const std::vector<std::string>& allowed) {
     std::vector<std::string> others;
@@ -209,7 +205,7 @@ std::vector<std::string> OtherFiles(const fs::path& folder, const std::vector<st
 class ExportScenario : public Scenario {
 public:
     void Prepare() override {
-        host_ = NewHost(TestFolder("export"));
+        host_ = NewHost(folder_.Path());
         ASSERT_TRUE(WriteSetting(CString(kSerialKey), "000041"));
         ASSERT_TRUE(WriteSetting(CString(kServiceUserNumberKey), "123456"));
         ASSERT_TRUE(WriteSetting(CString(kNarrativeKey), "MAY SALARIES"));
@@ -283,6 +279,7 @@ public:
     void Finish() override { host_.reset(); }
 
 private:
+    const TempFolder folder_;
     std::unique_ptr<Host> host_;
     HRESULT result_ = E_FAIL;
 };
@@ -290,7 +287,7 @@ private:
 class ImportScenario : public Scenario {
 public:
     void Prepare() override {
-        host_ = NewHost(TestFolder("import"));
+        host_ = NewHost(folder_.Path());
         // The file check is walked on its own (CheckStatementFileScenario): here every message of
         // the reader is the import's.
         host_->dialog->Script().callFileCheck = false;
@@ -337,6 +334,7 @@ public:
     }
 
 private:
+    const TempFolder folder_;
     std::unique_ptr<Host> host_;
     HRESULT result_ = E_FAIL;
 };
@@ -346,7 +344,7 @@ private:
 class CheckStatementFileScenario : public Scenario {
 public:
     void Prepare() override {
-        host_ = NewHost(TestFolder("filecheck"));
+        host_ = NewHost(folder_.Path());
         path_ = host_->StatementFilePath();
         std::snprintf(description_, sizeof description_, "unchanged");
     }
@@ -362,6 +360,7 @@ public:
     }
 
 private:
+    const TempFolder folder_;
     std::unique_ptr<Host> host_;
     std::string path_;
     char description_[64] = {};

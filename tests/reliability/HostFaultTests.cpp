@@ -801,8 +801,6 @@ protected:
         user::Reset();
         liveBefore_ = hoststub::LiveStubObjects();
         locksBefore_ = ModuleState::Get().LockCount();
-        folder_ = fs::temp_directory_path() /
-                  ("dorvnet-hostfault-" + std::to_string(::getpid()) + "-" + GetParam().name);
     }
     void TearDown() override {
         EXPECT_EQ(liveBefore_, hoststub::LiveStubObjects()) << "a stand-in host object was not released";
@@ -823,7 +821,9 @@ protected:
         return result;
     }
 
-    fs::path folder_;
+    // The host's folder (tests/common's temporary folder), removed when the test ends.
+    const TempFolder temp_;
+    const fs::path folder_ = temp_.Path();
     LONG liveBefore_ = 0;
     LONG locksBefore_ = 0;
 };

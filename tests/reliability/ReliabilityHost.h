@@ -29,6 +29,7 @@
 #include "common/FixedClock.h"
 #include "common/PaymentTestSupport.h"
 #include "common/StatementFiles.h"
+#include "common/TempFolder.h"
 #include "component/BankPaymentService.h"
 #include "component/BankStatementService.h"
 #include "component/ObjectLifecycle.h"
