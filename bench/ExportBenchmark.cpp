@@ -11,9 +11,12 @@
 // payment file with one buffered write to a temporary file beside the chosen one, flushed, closed
 // and moved into place, as a sound export must. The stand-in batch and items log quietly (a count
 // and a digest of the calls): each run checks that the floor's calls and arguments are the
-// export's, call for call.
+// export's, call for call. The floor also makes the modulus check of every payee's sort code and
+// account number and of the paying account, over the built-in tables (read once, as the module
+// reads its own): work that no sound export can leave out.
 //
-// The batch is a realistic one: every payment passes its checks; a quarter of them answer
+// The batch is a realistic one: every payment passes its checks, the modulus check of its bank
+// details among them (which the floor makes too, over the same built-in tables); a quarter of them answer
 // IPaymentItemRti with an RTI reference; the reference comes from the roll number, the BACS
 // reference or the details in turn. The batch has a Service User Number, so up to 32000 payments
 // are accepted.
@@ -26,6 +29,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +45,8 @@
 #include "hoststub/ConfigurationStub.h"
 #include "hoststub/PaymentBatchStub.h"
 #include "hoststub/PaymentItemStub.h"
+#include "modulus/ModulusCheck.h"
+#include "modulus/ShippedTables.h"
 #include "settings/SettingsStore.h"
 
 namespace bench {
@@ -60,15 +66,36 @@ template <class... Values> OleString WideFormat(const char* format, Values... va
     return Wide(text);
 }
 
+const modulus::Tables& ShippedTables() {
+    static const modulus::Tables tables = modulus::LoadShippedTables();
+    return tables;
+}
+
+// The i-th payee's account number at `sortCode`: the first number from the i-th of a series that
+// the modulus check does not refuse, as a payee's real account number is.
+OleString PayeeAccountNumber(int i, const char* sortCode) {
+    char number[16] = {};
+    for (int next = 0; next < 1000; ++next) {
+        std::snprintf(number, sizeof number, "%08d", (i * 7919 + next) % 100000000);
+        const modulus::Result result = modulus::Check(ShippedTables(), *modulus::ParseSortCode(sortCode),
+                                                      *modulus::ParseAccountNumber(number));
+        if (result.outcome != modulus::Outcome::Invalid)
+            break;
+    }
+    return Wide(number);
+}
+
 // The i-th payment of every batch.
 hoststub::PaymentItemValues PaymentValues(int i) {
     hoststub::PaymentItemValues values;
     values.amount = 1.0 + (i % 997) * 0.37;
-    values.payerSortCode = Wide("40-12-34");
-    values.payerAccountNumber = Wide("12345678");
+    values.payerSortCode = Wide("20-29-59");
+    values.payerAccountNumber = Wide("63748472");
     values.payerAccountName = Wide("ACME TRADING LTD");
-    values.payeeSortCode = WideFormat("%02d-%02d-%02d", 10 + i % 80, i % 100, (i / 100) % 100);
-    values.payeeAccountNumber = WideFormat("%08d", (i * 7919) % 100000000);
+    char sortCode[16];
+    std::snprintf(sortCode, sizeof sortCode, "%02d-%02d-%02d", 10 + i % 80, i % 100, (i / 100) % 100);
+    values.payeeSortCode = Wide(sortCode);
+    values.payeeAccountNumber = PayeeAccountNumber(i, sortCode);
     values.payeeAccountName = WideFormat("SUPPLIER NO %05d", i);
     switch (i % 3) {
     case 0:
@@ -98,7 +125,7 @@ void FixedClock(SYSTEMTIME* now) {
     now->wHour = 10;
 }
 
-constexpr const char* kSerialKey = "DORVNetVolID401234_12345678";
+constexpr const char* kSerialKey = "DORVNetVolID202959_63748472";
 
 // The host around the export, shared by every case: its configuration service, the paying account
 // and the payment service; and, per batch size, the batch with its file as the export writes it.
@@ -128,13 +155,13 @@ struct ExportHost {
         std::filesystem::create_directories(settingsFolder / "TARQ" / "Tarq EBanking");
         std::filesystem::create_directories(WorkFolder() / "out");
         SetSettingsFolderForTesting(settingsFolder.string().c_str());
-        WriteSetting(CString("DORVNetSUNID401234_12345678"), "123456");
-        WriteSetting(CString("DORVNetContraRef401234_12345678"), "MAY SUPPLIERS");
+        WriteSetting(CString("DORVNetSUNID202959_63748472"), "123456");
+        WriteSetting(CString("DORVNetContraRef202959_63748472"), "MAY SUPPLIERS");
         configuration = std::make_unique<hoststub::ConfigurationRegistration>(hostLog);
         configuration->Settings().defaultFileName = "PAY";
         configuration->Settings().extension = "TXT";
         configuration->Settings().defaultDirectory = (WorkFolder() / "out").string();
-        account = new hoststub::BankAccountStub(hostLog, Wide("40-12-34"), Wide("12345678"));
+        account = new hoststub::BankAccountStub(hostLog, Wide("20-29-59"), Wide("63748472"));
         account->AddRef();
         if (FAILED(configuration->Status()) ||
             FAILED(ComObject<CBankPaymentService>::CreateInstance(nullptr, IID_IBankPaymentService,
@@ -295,13 +322,39 @@ template <class Getter> bool TakeText(Getter getter) {
     return empty;
 }
 
-// The calls of one payment's data record, in the record's order.
-void PaymentCalls(IPaymentItem* item) {
+// A text getter's answer as its decimal digits, at most Size - 1 of them; then released.
+template <size_t Size, class Getter> void TakeDigits(Getter getter, char (&digits)[Size]) {
+    BSTR text = nullptr;
+    getter(&text);
+    size_t kept = 0;
+    for (const OLECHAR* unit = text; unit && *unit && kept + 1 < Size; ++unit) {
+        if (*unit >= '0' && *unit <= '9')
+            digits[kept++] = static_cast<char>(*unit);
+    }
+    digits[kept] = '\0';
+    SysFreeString(text);
+}
+
+// The modulus check every sound export makes of a sort code and an account number.
+void CheckBankDetails(const modulus::Tables& tables, const char* sortCode, const char* accountNumber) {
+    const std::optional<modulus::SortCode> code = modulus::ParseSortCode(sortCode);
+    const std::optional<modulus::AccountNumber> account = modulus::ParseAccountNumber(accountNumber);
+    if (code && account)
+        Keep(static_cast<double>(modulus::Check(tables, *code, *account).outcome));
+}
+
+// The calls of one payment's data record, in the record's order, and the modulus check of its
+// payee's bank details (and of the paying account for the first payment).
+void PaymentCalls(IPaymentItem* item, const modulus::Tables& tables, bool first) {
     item->SetStatus(0);
-    TakeText([&](BSTR* out) { return item->PayeeSortCode(out); });
-    TakeText([&](BSTR* out) { return item->PayeeAccountNumber(out); });
-    TakeText([&](BSTR* out) { return item->PayerSortCode(out); });
-    TakeText([&](BSTR* out) { return item->PayerAccountNumber(out); });
+    char sortCode[7], accountNumber[9];
+    TakeDigits([&](BSTR* out) { return item->PayeeSortCode(out); }, sortCode);
+    TakeDigits([&](BSTR* out) { return item->PayeeAccountNumber(out); }, accountNumber);
+    CheckBankDetails(tables, sortCode, accountNumber);
+    TakeDigits([&](BSTR* out) { return item->PayerSortCode(out); }, sortCode);
+    TakeDigits([&](BSTR* out) { return item->PayerAccountNumber(out); }, accountNumber);
+    if (first)
+        CheckBankDetails(tables, sortCode, accountNumber);
     IPaymentItemRti* rti = nullptr;
     if (SUCCEEDED(item->QueryInterface(__uuidof(IPaymentItemRti), reinterpret_cast<void**>(&rti))) && rti) {
         LONG usesRti = 0;
@@ -325,6 +378,7 @@ void ExportFloor(CaseState& state) {
     if (!made)
         return;
     IPaymentBatch* batch = made->batch;
+    const modulus::Tables& tables = ShippedTables();
     auto floor = [&] {
         LONG firstCount = 0;
         batch->Count(&firstCount);
@@ -334,7 +388,7 @@ void ExportFloor(CaseState& state) {
             IPaymentItem* item = nullptr;
             if (FAILED(batch->Item(index, &item)) || !item)
                 break;
-            PaymentCalls(item);
+            PaymentCalls(item, tables, index == 0);
             item->Release();
         }
         IPaymentItem* first = nullptr;

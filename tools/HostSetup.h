@@ -29,6 +29,9 @@ struct ExportAnswers {
     // The chooser's question whether an existing file is to be replaced: Yes, or No (and the
     // chooser then cancelled).
     bool replaceExisting = true;
+    // The export's question whether a payment file whose bank details fail the modulus check is to
+    // be written all the same: Yes, or No (the default, as the question's own).
+    bool writeDespiteModulusFailures = false;
     // On Windows, how many milliseconds the user waits between looks at the windows.
     unsigned lookIntervalMs = 50;
     // How many milliseconds the user looks at the batch dialog before confirming it.

@@ -103,6 +103,8 @@ void PrepareExportAnswers(const ExportAnswers& answers) {
             if (!answers.replaceExisting)
                 user::CancelSave();
         }
+        // Asked only when bank details fail the modulus check; otherwise the answer is not played.
+        user::Answer(answers.writeDespiteModulusFailures ? IDYES : IDNO);
     }
 }
 

@@ -5,7 +5,8 @@
 // batch identification dialog, its message boxes, the save dialog), which dispatch it. On each tick
 // the user looks at the one window in front, the enabled dialog-class window of this thread (a
 // modal window disables its owner), and answers it: the batch dialog and the save dialog from the
-// options, a message box by reading it and pressing OK. The user does what the linux stand-in's
+// options, a message box by reading it and pressing OK (the export's question about bank details
+// that fail the modulus check as the options say). The user does what the linux stand-in's
 // scripted user does for the same options, so that dorvnet behaves the same on both targets: the
 // fields are typed (their limits and styles apply), a refused answer is given up with Cancel, the
 // question "Do you wish to ignore these changes?" is answered Yes, and the save dialog's question
@@ -26,6 +27,9 @@ namespace {
 // The save dialog's file name field: a combo box with its edit, or an edit (older layouts).
 constexpr int kFileNameCombo = cmb13;
 constexpr int kFileNameEdit = edt1;
+
+// The caption of the component's own message boxes (its string 100).
+constexpr const char* kComponentCaption = "TarqDORVNet";
 
 // The message box's text control.
 constexpr int kMessageBoxText = 0xFFFF;
@@ -187,9 +191,16 @@ void AnswerMessageBox(User& user, HWND box) {
     int answer = IDCANCEL;
     // A Yes or No question while the save dialog is open, with the path typed: replace the file?
     const bool replaceQuestion = user.saveDialogVisits == 1 && HasButton(box, IDYES) &&
-                                 HasButton(box, IDNO) && caption != "Changes have been made";
+                                 HasButton(box, IDNO) && caption != "Changes have been made" &&
+                                 caption != kComponentCaption;
+    // The export's own question, under the component's name: write a payment file whose bank
+    // details fail the modulus check?
+    const bool modulusQuestion =
+        caption == kComponentCaption && HasButton(box, IDYES) && HasButton(box, IDNO);
     if (caption == "Changes have been made" && HasButton(box, IDYES))
         answer = IDYES;
+    else if (modulusQuestion)
+        answer = user.answers.writeDespiteModulusFailures ? IDYES : IDNO;
     else if (replaceQuestion)
         answer = user.answers.replaceExisting ? IDYES : IDNO;
     else if (HasButton(box, IDOK))

@@ -62,6 +62,8 @@ const char* const kUsage =
     "      [--date YYYY-MM-DD] [--data-dir DIR] [--payment-dir DIR] [--file-name NAME]\n"
     "      [--extension EXT] [--cancel dialog|chooser] [--no-replace] [--today YYYY-MM-DD[THH:MM:SS]]\n"
     "      [--confirm-after MS]         (the user looks at the dialog MS milliseconds first)\n"
+    "      [--modulus-failures reject|write]  bank details that fail the modulus check: no file\n"
+    "                                   (the default), or the file all the same\n"
     "  register [--registry FILE]       registers the component (linux: in the registry file)\n"
     "  unregister [--registry FILE]     removes the registration again\n"
     "  registry [--registry FILE]       the component's keys and values, one per line, sorted\n"
@@ -195,6 +197,13 @@ int Export(const ComponentModule& module, CommandLine& line) {
     }
     if (line.Has("--date"))
         answers.processingDate = CommandLine::Date(line.Option("--date"), "--date");
+    if (line.Has("--modulus-failures")) {
+        const std::string answer = line.Option("--modulus-failures");
+        if (answer == "write")
+            answers.writeDespiteModulusFailures = true;
+        else if (answer != "reject")
+            throw UsageError("--modulus-failures takes reject or write, not \"" + answer + "\"");
+    }
     if (line.Has("--cancel")) {
         std::string what = line.Option("--cancel");
         if (what == "dialog")
@@ -504,7 +513,7 @@ int Run(int argc, char** argv) {
         {"export",
          {Export,
           {"-o", "--account", "--serial", "--sun", "--narrative", "--date", "--data-dir", "--payment-dir",
-           "--file-name", "--extension", "--cancel", "--today", "--confirm-after"},
+           "--file-name", "--extension", "--cancel", "--today", "--confirm-after", "--modulus-failures"},
           {"--no-replace"}}},
         {"import", {Import, {"--account"}, {"--json"}}},
         {"register", {Register, {"--registry"}, {}}},

@@ -13,6 +13,7 @@
 #include "batchdialog/PayInfoDialog.h"
 #include "calendar/Calendar.h"
 #include "hostcall/Configuration.h"
+#include "payments/BankDetailsCheck.h"
 #include "payments/LabelRecords.h"
 #include "payments/PaymentFile.h"
 #include "payments/PaymentRecords.h"
@@ -164,10 +165,12 @@ void ShowSerialTaken(HINSTANCE module, LONG taken, LONG nextFree) {
 }
 
 // Gives each of the first `checked` payments that passed its own checks (those not in `failed`) the
-// status that says why the batch was not sent: it was rejected, or its file could not be written.
-// A payment that cannot be fetched again, or refuses the status, keeps the one it has.
+// status that says why the batch was not sent: it was rejected (or its bank details that fail the
+// modulus check were not to be sent: `modulus` gives 37 or 38 then in place of `status`), or its file
+// could not be written. A payment that cannot be fetched again, or refuses the status, keeps the one
+// it has.
 void MarkPassedPayments(IPaymentBatch* batch, LONG checked, const std::vector<LONG>& failed,
-                        PaymentStatus status) {
+                        PaymentStatus status, const CBatchModulusFindings* modulus = nullptr) {
     auto nextFailed = failed.begin();
     for (LONG index = 0; index < checked; ++index) {
         if (nextFailed != failed.end() && *nextFailed == index) {
@@ -177,8 +180,18 @@ void MarkPassedPayments(IPaymentBatch* batch, LONG checked, const std::vector<LO
         ComPtr<IPaymentItem> payment;
         if (FAILED(batch->Item(index, payment.Put())) || !payment)
             continue;
-        payment->SetStatus(static_cast<LONG>(status));
+        payment->SetStatus(
+            static_cast<LONG>(modulus ? modulus->StatusOfPassedPayment(index, status) : status));
     }
+}
+
+// Asks the user, in one warning owned by the active window, whether a batch whose bank details fail
+// the modulus check is to be written all the same; No is the default.
+bool WriteDespiteModulusFailures(HINSTANCE module, const CBatchModulusFindings& findings) {
+    CString caption;
+    caption.LoadString(module, IDS_COMPONENT_NAME);
+    const CString text = findings.WarningText(module);
+    return MessageBoxA(GetActiveWindow(), text, caption, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
 } // namespace
@@ -292,6 +305,10 @@ HRESULT RunPaymentExport(HINSTANCE module, IPaymentBatch* batch, IBankAccount* a
         return S_OK;
     }
 
+    // The modulus check as the settings file asks for it (and its tables), read once the file is
+    // chosen: a cancelled export needs neither.
+    const CBankDetailsCheck modulusCheck = CBankDetailsCheck::ForExport();
+
     // The count decides how many payments the file holds: one the batch cannot give would leave a
     // file that silently lacks every payment, so it counts as a payment not obtained.
     LONG secondCount = 0;
@@ -311,6 +328,8 @@ HRESULT RunPaymentExport(HINSTANCE module, IPaymentBatch* batch, IBankAccount* a
     WriteHeaderLabel2(file.Get());
     WriteUserHeaderLabel(file.Get(), processingDate, fileNumber);
 
+    CBatchModulusFindings modulusFindings;
+
     LONG runningTotal = 0;
     LONG checked = 0;
     // The indexes of the payments that failed their checks, in their order: usually none, so that
@@ -324,11 +343,14 @@ HRESULT RunPaymentExport(HINSTANCE module, IPaymentBatch* batch, IBankAccount* a
             allFetched = false;
             break;
         }
-        if (!WritePaymentRecord(file.Get(), payment.Get(), runningTotal, processingDate, &batchAccount)) {
+        RecordedBankDetails details;
+        if (!WritePaymentRecord(file.Get(), payment.Get(), runningTotal, processingDate, &batchAccount,
+                                &details)) {
             serviceStatus = kStatusRejected;
             result = kResultRejected;
             failed.push_back(index);
         }
+        modulusFindings.Check(modulusCheck, index, details);
         checked = index + 1;
     }
 
@@ -363,7 +385,7 @@ HRESULT RunPaymentExport(HINSTANCE module, IPaymentBatch* batch, IBankAccount* a
     // rejection, where there is one, being what the user must mend).
     if (result == kResultRejected) {
         file.Discard();
-        MarkPassedPayments(batch, checked, failed, PaymentStatus::ValidButBatchRejected);
+        MarkPassedPayments(batch, checked, failed, PaymentStatus::ValidButBatchRejected, &modulusFindings);
         return result;
     }
     if (!allFetched) {
@@ -371,8 +393,22 @@ HRESULT RunPaymentExport(HINSTANCE module, IPaymentBatch* batch, IBankAccount* a
         MarkPassedPayments(batch, checked, failed, PaymentStatus::ValidButFileNotWritten);
         return S_OK;
     }
-    // Written out and closed first; only then put in place of the chosen file.
-    if (!file.Finish() || !file.Commit()) {
+    // Written out and closed first; only then put in place of the chosen file. Bank details that
+    // cannot exist are put to the user in between: the file is whole, and the chosen path not yet
+    // touched, so that No leaves it as a rejected batch does.
+    if (!file.Finish()) {
+        serviceStatus = kStatusNotWritten;
+        MarkPassedPayments(batch, checked, failed, PaymentStatus::ValidButFileNotWritten);
+        ShowFileNotWritten(module, chosenPath, file);
+        return S_OK;
+    }
+    if (modulusFindings.Any() && !WriteDespiteModulusFailures(module, modulusFindings)) {
+        file.Discard();
+        serviceStatus = kStatusRejected;
+        MarkPassedPayments(batch, checked, failed, PaymentStatus::ValidButBatchRejected, &modulusFindings);
+        return kResultRejected;
+    }
+    if (!file.Commit()) {
         serviceStatus = kStatusNotWritten;
         MarkPassedPayments(batch, checked, failed, PaymentStatus::ValidButFileNotWritten);
         ShowFileNotWritten(module, chosenPath, file);

@@ -5,6 +5,7 @@
 #include "payments/PaymentStatus.h"
 #include "support/ComPtr.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <cmath>
@@ -279,8 +280,19 @@ bool IsValidRtiReference(const CString& reference) {
     return IsValidRtiReference(reference, reference.GetLength());
 }
 
+namespace {
+
+// Copies the text into a buffer of its field's size (a sort code, an account number, a name).
+template <size_t Size> void CopyDetail(std::string_view text, char (&into)[Size]) {
+    const size_t length = std::min(text.size(), Size - 1);
+    std::memcpy(into, text.data(), length);
+    into[length] = '\0';
+}
+
+} // namespace
+
 bool WritePaymentRecord(FILE* file, IPaymentItem* item, LONG& runningTotal, DATE processingDate,
-                        BatchPayingAccount* batchAccount) {
+                        BatchPayingAccount* batchAccount, RecordedBankDetails* details) {
     if (!file || !item) {
         return false;
     }
@@ -297,18 +309,27 @@ bool WritePaymentRecord(FILE* file, IPaymentItem* item, LONG& runningTotal, DATE
     // One buffer for every text of the item, each put into its field before the next is read.
     Text8 text;
 
+    RecordedBankDetails unused;
+    RecordedBankDetails& recorded = details ? *details : unused;
+    recorded = RecordedBankDetails();
+
     ReadText([&](BSTR* out) { return item->PayeeSortCode(out); }, text);
     Keep(text, IsAsciiDigit);
-    if (text.length != 6) {
+    bool wellFormed = text.length == 6;
+    if (!wellFormed) {
         fail(item, PaymentStatus::InvalidPayeeSortCode);
     }
     record.PutText(kDestinationSortCode, text.View());
+    CopyDetail(text.View(), recorded.payeeSortCode);
 
     ReadText([&](BSTR* out) { return item->PayeeAccountNumber(out); }, text);
     if (!IsAccountNumber(text)) {
+        wellFormed = false;
         fail(item, PaymentStatus::InvalidPayeeAccountNumber);
     }
     record.PutZeroPadded(kDestinationAccountNumber, text.View());
+    CopyDetail(text.View(), recorded.payeeAccountNumber);
+    recorded.payeeWellFormed = wellFormed;
 
     // The paying account as the record holds it: six digits and eight digits once both checks pass,
     // so that 40-12-34 and 401234 are the same account.
@@ -323,6 +344,7 @@ bool WritePaymentRecord(FILE* file, IPaymentItem* item, LONG& runningTotal, DATE
         std::memcpy(payerSortCode, text.text, 6);
     }
     record.PutText(kOriginatingSortCode, text.View());
+    CopyDetail(text.View(), recorded.payerSortCode);
 
     ReadText([&](BSTR* out) { return item->PayerAccountNumber(out); }, text);
     const bool payerAccountNumberValid = IsAccountNumber(text);
@@ -332,6 +354,8 @@ bool WritePaymentRecord(FILE* file, IPaymentItem* item, LONG& runningTotal, DATE
         std::memcpy(payerAccountNumber, text.text, 8);
     }
     record.PutZeroPadded(kOriginatingAccountNumber, text.View());
+    CopyDetail(text.View(), recorded.payerAccountNumber);
+    recorded.payerWellFormed = payerSortCodeValid && payerAccountNumberValid;
 
     // One contra debits the first payment's account for the whole batch: a payment from any other
     // account would be paid with that account's money.
@@ -392,6 +416,9 @@ bool WritePaymentRecord(FILE* file, IPaymentItem* item, LONG& runningTotal, DATE
         fail(item, PaymentStatus::InvalidPayeeAccountName);
     }
     record.PutText(kDestinationAccountName, text.View());
+    std::string_view writtenName = text.View().substr(0, static_cast<size_t>(kDestinationAccountName.width));
+    writtenName = writtenName.substr(0, writtenName.find_last_not_of(' ') + 1);
+    CopyDetail(writtenName, recorded.payeeName);
 
     record.PutDate(kProcessingDate, processingDate);
     record.WriteTo(file);

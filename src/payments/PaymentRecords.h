@@ -56,6 +56,19 @@ struct BatchPayingAccount {
     char accountNumber[9] = {};
 };
 
+// The bank details of one payment as its data record holds them, for the checks the export makes
+// on them beyond the record's own (the modulus check): each account's sort code and account number
+// when they passed their own checks, and the payee's name as written.
+struct RecordedBankDetails {
+    bool payeeWellFormed = false; // the payee's sort code and account number passed 28 and 29
+    char payeeSortCode[7] = {};
+    char payeeAccountNumber[9] = {};
+    bool payerWellFormed = false; // the payer's passed 23 and 24
+    char payerSortCode[7] = {};
+    char payerAccountNumber[9] = {};
+    char payeeName[19] = {}; // positions 83-100 without their trailing blanks
+};
+
 // Checks one payment and writes its data record. Sets the item's status to 0 first and then to the
 // code of each check that fails, in the record's order: payee sort code (28), payee account number
 // (29: not exactly eight digits), payer sort code (23), payer account number (24: not exactly eight
@@ -72,9 +85,12 @@ struct BatchPayingAccount {
 // shows the pence and the total stops at the range's end (see PoundsToPence, AddToRunningTotal), so
 // the batch is rejected rather than carrying a wrapped-around number.
 //
+// With `details`, the payment's bank details are left in it as the record holds them (also when the
+// payment fails its comparison with `batchAccount`).
+//
 // With a null file or item nothing is called or written, and the result is false.
 bool WritePaymentRecord(FILE* file, IPaymentItem* item, LONG& runningTotal, DATE processingDate,
-                        BatchPayingAccount* batchAccount = nullptr);
+                        BatchPayingAccount* batchAccount = nullptr, RecordedBankDetails* details = nullptr);
 
 // Writes the contra record, which debits the paying account (the sort code, account number and name
 // of `firstPayment`) with `total`, carrying the user narrative. It sets no status. The paying

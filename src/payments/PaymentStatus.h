@@ -4,7 +4,9 @@
 // the code of the last failing check stays. The export itself sets only Processed, InvalidAmount,
 // the sort code and account number codes, InvalidPayeeAccountName and InvalidRtiReference, and
 // ValidButBatchRejected on every payment that passed its checks in a batch that others rejected,
-// PayerAccountNotTheBatchs on a payment paying from another account than the batch's first, and
+// PayerAccountNotTheBatchs on a payment paying from another account than the batch's first,
+// PayeeFailsModulusCheck and PayerFailsModulusCheck in a batch not sent for bank details that
+// cannot exist (in place of ValidButBatchRejected), and
 // ValidButFileNotWritten on every payment that passed when no file could be written; the others
 // belong to the host's own vocabulary and have texts all the same.
 #pragma once
@@ -36,6 +38,8 @@ enum class PaymentStatus : LONG {
     InvalidCurrency = 34,
     StatusFieldError = 35,
     InvalidRtiReference = 36,
+    PayeeFailsModulusCheck = 37,
+    PayerFailsModulusCheck = 38,
     PayerAccountNotTheBatchs = 39,
     // 40 and 41 are no statuses: their numbers hold messages of the export.
     ValidButFileNotWritten = 42,

@@ -244,6 +244,39 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
     return TRUE;
 }
 
+BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead,
+                     LPOVERLAPPED lpOverlapped) {
+    if (lpNumberOfBytesRead != nullptr)
+        *lpNumberOfBytesRead = 0;
+    const int fd = DescriptorOf(hFile);
+    if (fd < 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (lpOverlapped != nullptr || lpNumberOfBytesRead == nullptr ||
+        (lpBuffer == nullptr && nNumberOfBytesToRead != 0)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    {
+        std::lock_guard lock(g_filesLock);
+        if ((g_openFiles[fd].access & GENERIC_READ) == 0) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+    }
+    ssize_t got = 0;
+    do {
+        got = ::read(fd, lpBuffer, nNumberOfBytesToRead);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        SetLastError(ERROR_READ_FAULT);
+        return FALSE;
+    }
+    *lpNumberOfBytesRead = static_cast<DWORD>(got);
+    return TRUE;
+}
+
 BOOL WINAPI FlushFileBuffers(HANDLE hFile) {
     if (Refused("FlushFileBuffers", PathOf(hFile)))
         return FALSE;

@@ -70,6 +70,7 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     box.text = lpText != nullptr ? lpText : "";
     box.buttons = uType & MB_TYPEMASK;
     box.icon = uType & MB_ICONMASK;
+    box.defaultButton = uType & MB_DEFMASK;
     box.answer = AnswerMessageBox(box);
     S().messageBoxes.push_back(box);
     return box.answer;

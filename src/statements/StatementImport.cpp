@@ -62,18 +62,6 @@ constexpr LONG kLongestValueShown = 40;
 // The lines not imported that the message lists one by one.
 constexpr size_t kLinesListed = 10;
 
-CString Loaded(HINSTANCE module, UINT id) {
-    CString text;
-    text.LoadString(module, id);
-    return text;
-}
-
-CString NumberText(long number) {
-    CString text;
-    text.Format("%ld", number);
-    return text;
-}
-
 // A value of a line as a message shows it.
 CString QuotedValue(const CString& value) {
     CString shown = value.GetLength() > kLongestValueShown ? value.Left(kLongestValueShown) + "..." : value;

@@ -1,5 +1,17 @@
 #include "support/MessageText.h"
 
+CString Loaded(HINSTANCE module, UINT id) {
+    CString text;
+    text.LoadString(module, id);
+    return text;
+}
+
+CString NumberText(long number) {
+    CString text;
+    text.Format("%ld", number);
+    return text;
+}
+
 CString FillIn(const CString& frame, std::initializer_list<CString> inserts) {
     CString filled;
     const CString* next = inserts.begin();

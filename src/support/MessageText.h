@@ -8,6 +8,12 @@
 
 #include "support/CString.h"
 
+// String resource `id` of `module`; empty when it has none.
+CString Loaded(HINSTANCE module, UINT id);
+
+// A whole number in decimal.
+CString NumberText(long number);
+
 // `frame` with each "%s" in it replaced by the next of `inserts`, in order; a "%s" beyond the
 // inserts stays as it is. The texts are joined here rather than through Format, whose area would
 // cut a long path.

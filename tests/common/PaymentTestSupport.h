@@ -58,11 +58,11 @@ private:
 inline hoststub::PaymentItemValues GoodPayment(double amount, const char* payee = "A N OTHER") {
     hoststub::PaymentItemValues values;
     values.amount = amount;
-    values.payerSortCode = Wide("40-12-34");
-    values.payerAccountNumber = Wide("12345678");
+    values.payerSortCode = Wide("20-29-59");
+    values.payerAccountNumber = Wide("63748472");
     values.payerAccountName = Wide("ACME LTD");
-    values.payeeSortCode = Wide("20-00-00");
-    values.payeeAccountNumber = Wide("87654321");
+    values.payeeSortCode = Wide("08-99-99");
+    values.payeeAccountNumber = Wide("66374958");
     values.payeeAccountName = Wide(payee);
     values.payeeBacsReference = Wide("INV-0042");
     return values;

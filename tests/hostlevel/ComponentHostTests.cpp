@@ -428,7 +428,7 @@ protected:
         configuration_->Settings().extension = "TXT";
         configuration_->Settings().defaultDirectory = folder_.Api();
         account_ = ComPtr<hoststub::BankAccountStub>(
-            new hoststub::BankAccountStub(nullptr, Wide("40-12-34"), Wide("12345678")));
+            new hoststub::BankAccountStub(nullptr, Wide("20-29-59"), Wide("63748472")));
         batch_ = ComPtr<hoststub::PaymentBatchStub>(new hoststub::PaymentBatchStub());
         payments_ = ServiceNamed<ITarqBankPaymentService>("Bank Payment Service");
     }
@@ -525,7 +525,7 @@ TEST_F(HostedJob, AnExportWritesTheBatchWithItsDialogAnswered) {
     EXPECT_EQ("VOL1000042", records[0].substr(0, 10));
     EXPECT_EQ("HDR1A123456S  1123456000042", records[1].substr(0, 27));
     // The narrative was typed in small letters: the field made them capitals.
-    EXPECT_EQ(std::string("40123412345678") + "0" + "17" + "40123412345678" + "    " + "00000133999" +
+    EXPECT_EQ(std::string("20295963748472") + "0" + "17" + "20295963748472" + "    " + "00000133999" +
                   "WINE TEST         " + "CONTRA            " + "ACME LTD          ",
               records[6].substr(0, 100));
     EXPECT_EQ(std::string("UTL1") + "0000000133999" + "0000000133999" + "0000001" + "0000002",
@@ -659,7 +659,7 @@ TEST_F(HostedJob, AStatementIsPostedIntoTheHostsReconciliation) {
     statementtest::TempFiles files;
     const std::string statement = files.Write(statementtest::FileText({
         statementtest::LayoutHeader(),
-        LayoutLine({{"ACCOUNTNO", "40123412345678"},
+        LayoutLine({{"ACCOUNTNO", "20295963748472"},
                     {"VAL_DATE", "31/05/2010"},
                     {"FIELDAMOUN", "1250.00"},
                     {"TEXTLINE1", "BGC SALARY"}}),

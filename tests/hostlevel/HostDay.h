@@ -230,7 +230,7 @@ struct Measures {
 // every file written and every value posted can be told for the thread's own.
 struct HostSide {
     int id;                 // which host side: 0 or 1
-    std::string sortCode;   // 40-12-34
+    std::string sortCode;   // 20-29-59
     std::string accountNumber;
     TempFolder folder;
     std::unique_ptr<hoststub::ConfigurationRegistration> configuration;
@@ -239,7 +239,8 @@ struct HostSide {
     std::vector<double> postedAmounts; // what the import must post, in order
     std::vector<std::string> postedTexts;
 
-    explicit HostSide(int which) : id(which), sortCode("40-12-34"), accountNumber(which == 0 ? "12345678" : "23456789") {}
+    explicit HostSide(int which)
+        : id(which), sortCode("20-29-59"), accountNumber(which == 0 ? "63748472" : "63748456") {}
 
     // Registers the host's services in the calling thread's apartment and writes the statement.
     ::testing::AssertionResult Open() {
@@ -258,8 +259,8 @@ struct HostSide {
         // Every second line is of this side's account; the others of the other side's, which the
         // import must leave alone.
         std::vector<std::string> lines = {statementtest::LayoutHeader()};
-        const std::string own = "401234" + accountNumber;
-        const std::string other = "401234" + std::string(id == 0 ? "23456789" : "12345678");
+        const std::string own = "202959" + accountNumber;
+        const std::string other = "202959" + std::string(id == 0 ? "63748456" : "63748472");
         for (int line = 0; line < kStatementLines; ++line) {
             const bool ours = line % 2 == 0;
             const double amount = (id + 1) * 1000.0 + line * 0.01;

@@ -34,7 +34,7 @@ mkdir -p "$settings" && rm -f "$settings/BANKSERV.INI" || fail "the settings fol
 
 batch=$(windows_path "$source/examples/payments.csv")
 export_example() { # extra options...
-    run_out export "$batch" --account 40-12-34:12345678 --sun 123456 --narrative "MAY SALARIES" "$@"
+    run_out export "$batch" --account 20-29-59:63748472 --sun 123456 --narrative "MAY SALARIES" "$@"
 }
 
 # The payment file's dates come from the clock, which dorvnet cannot set on Windows (--today is
@@ -74,14 +74,14 @@ cmp -s "$work/PAY.TXT" "$work/expected" ||
 [ "$(tail -n 1 "$work/out")" = "status=0 result=0" ] || fail "export's last line: $(tail -n 1 "$work/out")"
 [ "$(head -n 1 "$work/out")" = "0,0,Payment processed successfully." ] || fail "export's first line: $(head -n 1 "$work/out")"
 
-# Every payment file written passes the check, a second reader of the file; the example's made-up
-# bank details fail the modulus check as on linux, with three warnings.
+# Every payment file written passes the check, a second reader of the file, even counting
+# warnings: every text is in the BACS character set and the example's bank details pass the modulus
+# check, as on linux.
 check_passes() { # file
-    run_out check "$(windows_path "$1")" >"$work/check" 2>&1 || fail "dorvnet check $1 exited with $?: $(cat "$work/check")"
-    sed -n 's/^.*:\([0-9][0-9]*:[0-9][0-9]*: warning: .*\)$/\1/p' "$work/check" >"$work/warnings"
-    cmp -s "$work/warnings" "$source/tests/tools/expected/payments-modulus-warnings.txt" ||
-        fail "dorvnet check $1 warned otherwise: $(cat "$work/check")"
-    tail -n 1 "$work/check" | grep -q ': 0 errors, 3 warnings$' || fail "dorvnet check $1: $(cat "$work/check")"
+    run_out check --strict "$(windows_path "$1")" >"$work/check" 2>&1 ||
+        fail "dorvnet check --strict $1 exited with $?: $(cat "$work/check")"
+    tail -n 1 "$work/check" | grep -q ': 0 errors, 0 warnings (--strict: warnings count as errors)$' ||
+        fail "dorvnet check $1: $(cat "$work/check")"
 }
 check_passes "$work/PAY.TXT"
 
@@ -116,8 +116,28 @@ rc=$?
     fail "an existing file was not replaced ($rc): $(head -c 10 "$work/KEPT.TXT")"
 check_passes "$work/KEPT.TXT"
 
+# The second example has a mistyped payee: the real question (Yes and No) is shown once the file is
+# written; No, as without the option, leaves no file and the batch rejected; Yes writes the file.
+mistyped=$(windows_path "$source/examples/payments-mistyped.csv")
+for answer in "" reject; do
+    run_out export "$mistyped" --account 20-29-59:63748472 --sun 123456 -o "$(windows_path "$work/MIS.TXT")" \
+        ${answer:+--modulus-failures $answer} >"$work/out" 2>"$work/err"
+    rc=$?
+    [ $rc -eq 1 ] || fail "the mistyped batch (${answer:-no answer given}) exited with $rc: $(cat "$work/err")"
+    [ ! -e "$work/MIS.TXT" ] || fail "the mistyped batch (${answer:-no answer given}) left a file"
+    grep -qF "payment 3: PAPER SUPPLIES PLC, sort code 10-79-99, account 88837493 (MOD11)" "$work/err" ||
+        fail "the mistyped batch's question: $(cat "$work/err")"
+    [ "$(cut -d, -f1,2 "$work/out" | tr '\n' ' ')" = "0,20 1,20 2,37 3,20 status=1 result=1 " ] ||
+        fail "the mistyped batch's statuses: $(cat "$work/out")"
+done
+run_out export "$mistyped" --account 20-29-59:63748472 --sun 123456 -o "$(windows_path "$work/MIS.TXT")" \
+    --modulus-failures write >"$work/out" 2>"$work/err" || fail "the mistyped batch written anyway exited with $?"
+grep -qF "Do you want to write the payment file anyway?" "$work/err" || fail "no question before writing: $(cat "$work/err")"
+[ -e "$work/MIS.TXT" ] && [ "$(tail -n 1 "$work/out")" = "status=0 result=0" ] ||
+    fail "the mistyped batch written anyway: $(cat "$work/out")"
+
 # The example statement.
-run_out import "$(windows_path "$source/examples/statement.csv")" --account 40-12-34:12345678 \
+run_out import "$(windows_path "$source/examples/statement.csv")" --account 20-29-59:63748472 \
     >"$work/import" 2>"$work/err"
 rc=$?
 [ $rc -eq 0 ] || fail "import exited with $rc: $(cat "$work/err")"

@@ -35,7 +35,7 @@ dd if=/dev/zero of="$disk/FILLER" bs=4k 2>/dev/null
 ln -sfn "$disk" "$drive"
 
 batch=$(winepath -w "$source/examples/payments.csv")
-"$wine" "$dorvnet" export "$batch" --account 40-12-34:12345678 -o 'Q:\PAY.TXT' >"$disk.out" 2>"$disk.err"
+"$wine" "$dorvnet" export "$batch" --account 20-29-59:63748472 -o 'Q:\PAY.TXT' >"$disk.out" 2>"$disk.err"
 rc=$?
 tr -d '\r' <"$disk.err" >"$disk.messages"
 [ $rc -eq 2 ] || fail "the export exited with $rc: $(cat "$disk.messages")"

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <sys/mount.h>
@@ -43,6 +44,7 @@
 #include "hoststub/ConfigurationStub.h"
 #include "hoststub/PaymentBatchStub.h"
 #include "hoststub/PaymentItemStub.h"
+#include "modulus/ShippedTables.h"
 #include "resources/resource.h"
 #include "settings/SettingsLock.h"
 #include "settings/SettingsStore.h"
@@ -146,6 +148,29 @@ private:
     std::string failure_;
 };
 
+// A payment whose payee's account number is mistyped: 10-79-99 takes 88837491, and 88837493 fails
+// the modulus check (MOD11), as the rules' own example says.
+hoststub::PaymentItemValues MistypedPayee(double amount, const char* payee) {
+    hoststub::PaymentItemValues values = GoodPayment(amount, payee);
+    values.payeeSortCode = paymenttest::Wide("10-79-99");
+    values.payeeAccountNumber = paymenttest::Wide("88837493");
+    return values;
+}
+
+// The paying account 40-12-34 12345678, which fails the modulus check (MOD11).
+hoststub::PaymentItemValues FromAnAccountThatCannotExist(hoststub::PaymentItemValues values) {
+    values.payerSortCode = paymenttest::Wide("40-12-34");
+    values.payerAccountNumber = paymenttest::Wide("12345678");
+    return values;
+}
+
+std::vector<LONG> StatusesOf(const std::vector<hoststub::PaymentItemStub*>& items) {
+    std::vector<LONG> statuses;
+    for (hoststub::PaymentItemStub* item : items)
+        statuses.push_back(item->Values().status);
+    return statuses;
+}
+
 constexpr char kOldFile[] = "an older payment file, which must survive\r\n";
 
 // A batch of a size, exported with or without a Service User Number typed, and what comes of it.
@@ -177,7 +202,7 @@ protected:
         batch_ = new hoststub::PaymentBatchStub(log_);
         batch_->AddRef();
         account_ =
-            new hoststub::BankAccountStub(log_, paymenttest::Wide("40-12-34"), paymenttest::Wide("12345678"));
+            new hoststub::BankAccountStub(log_, paymenttest::Wide("20-29-59"), paymenttest::Wide("63748472"));
         account_->AddRef();
         ASSERT_HR(S_OK, ComObject<CBankPaymentService>::CreateInstance(nullptr, IID_IBankPaymentService,
                                                                        reinterpret_cast<void**>(&service_)));
@@ -328,11 +353,11 @@ TEST_F(ExportTest, FirstExportForAnAccountWritesTheFileAndAdvancesTheSerialNumbe
     ASSERT_NE(nullptr, sun);
     EXPECT_EQ("", sun->text);
 
-    EXPECT_EQ("000002", Setting("DORVNetVolID401234_12345678"));
+    EXPECT_EQ("000002", Setting("DORVNetVolID202959_63748472"));
     // Six blanks for a user without a Service User Number, which the platform's initialization
     // files read back as nothing.
-    EXPECT_EQ("<none>", Setting("DORVNetSUNID401234_12345678"));
-    EXPECT_EQ("<none>", Setting("DORVNetContraRef401234_12345678"));
+    EXPECT_EQ("<none>", Setting("DORVNetSUNID202959_63748472"));
+    EXPECT_EQ("<none>", Setting("DORVNetContraRef202959_63748472"));
 
     auto records = Records(OutPath());
     ASSERT_EQ(4u + 2u + 1u + 3u, records.size());
@@ -343,8 +368,8 @@ TEST_F(ExportTest, FirstExportForAnAccountWritesTheFileAndAdvancesTheSerialNumbe
     // after the proposed processing date, Tuesday 6 April (day 96).
     EXPECT_EQ(" 21091 21097", records[1].substr(41, 12));
     EXPECT_EQ("UHL1 21096", records[3].substr(0, 10));
-    EXPECT_EQ("2000008765432109940123412345678    00000000150", records[4].substr(0, 46));
-    EXPECT_EQ(std::string("40123412345678") + "017" + "40123412345678" + "    " + "00000000300",
+    EXPECT_EQ("0899996637495809920295963748472    00000000150", records[4].substr(0, 46));
+    EXPECT_EQ(std::string("20295963748472") + "017" + "20295963748472" + "    " + "00000000300",
               records[6].substr(0, 46));
     EXPECT_EQ(std::string("UTL1") + "0000000000300" + "0000000000300" + "0000001" + "0000002",
               records[9].substr(0, 44));
@@ -367,25 +392,25 @@ TEST_F(ExportTest, SerialNumberOfferedFromTheStoredText) {
         SCOPED_TRACE(c.stored);
         user::Reset();
         fs::remove(OutPath());
-        ASSERT_TRUE(WriteSetting(CString("DORVNetVolID401234_12345678"), c.stored));
+        ASSERT_TRUE(WriteSetting(CString("DORVNetVolID202959_63748472"), c.stored));
         ScriptConfirm(OutPath());
         ASSERT_HR(S_OK, Export());
         EXPECT_EQ(c.offered, OfferedSerial());
-        EXPECT_EQ(c.next, Setting("DORVNetVolID401234_12345678"));
+        EXPECT_EQ(c.next, Setting("DORVNetVolID202959_63748472"));
         EXPECT_EQ("VOL1" + std::string(c.offered), Records(OutPath())[0].substr(0, 10));
     }
 }
 
 TEST_F(ExportTest, TypedSerialReachesTheLabelsWhileTheStoredNumberAdvancesFromTheOffer) {
     AddPayments(1);
-    ASSERT_TRUE(WriteSetting(CString("DORVNetVolID401234_12345678"), "000041"));
+    ASSERT_TRUE(WriteSetting(CString("DORVNetVolID202959_63748472"), "000041"));
     user::Type(IDC_SERIAL_NO, "a7");
     ScriptConfirm(OutPath());
     ASSERT_HR(S_OK, Export());
     auto records = Records(OutPath());
     EXPECT_EQ("VOL1A7    ", records[0].substr(0, 10));
     EXPECT_EQ("A7    ", records[1].substr(21, 6));
-    EXPECT_EQ("000042", Setting("DORVNetVolID401234_12345678"));
+    EXPECT_EQ("000042", Setting("DORVNetVolID202959_63748472"));
 }
 
 // The batch size limit depends on the Service User Number: each case exports a batch of its size,
@@ -397,7 +422,7 @@ void ExportTest::ExpectBatchSizeLimit(const std::vector<BatchSizeCase>& cases) {
         batch_->Clear();
         AddPayments(c.payments);
         fs::remove(OutPath());
-        ASSERT_TRUE(WriteSetting(CString("DORVNetVolID401234_12345678"), "000005"));
+        ASSERT_TRUE(WriteSetting(CString("DORVNetVolID202959_63748472"), "000005"));
         if (*c.serviceUserNumber)
             user::Type(IDC_SERVICE_USER_NUMBER, c.serviceUserNumber);
         user::PressOK();
@@ -417,7 +442,7 @@ void ExportTest::ExpectBatchSizeLimit(const std::vector<BatchSizeCase>& cases) {
             EXPECT_EQ(static_cast<UINT>(MB_OK), boxes[0].buttons);
             EXPECT_EQ(static_cast<UINT>(MB_ICONWARNING), boxes[0].icon);
             EXPECT_EQ(user::HostWindowHandle(), boxes[0].owner);
-            EXPECT_EQ("000005", Setting("DORVNetVolID401234_12345678")); // nothing stored
+            EXPECT_EQ("000005", Setting("DORVNetVolID202959_63748472")); // nothing stored
             EXPECT_FALSE(fs::exists(OutPath()));
             EXPECT_TRUE(user::SaveDialogs().empty());
         } else {
@@ -505,7 +530,7 @@ TEST_F(ExportTest, CancellingStopsTheExportButTheChooserComesAfterTheSettingsAdv
     user::Answer(IDYES);
     ASSERT_HR(S_OK, Export());
     EXPECT_EQ(3, Status());
-    EXPECT_EQ("<none>", Setting("DORVNetVolID401234_12345678"));
+    EXPECT_EQ("<none>", Setting("DORVNetVolID202959_63748472"));
 
     user::Reset();
     user::Type(IDC_SERVICE_USER_NUMBER, "123456");
@@ -514,9 +539,9 @@ TEST_F(ExportTest, CancellingStopsTheExportButTheChooserComesAfterTheSettingsAdv
     user::CancelSave();
     ASSERT_HR(S_OK, Export());
     EXPECT_EQ(3, Status());
-    EXPECT_EQ("000002", Setting("DORVNetVolID401234_12345678"));
-    EXPECT_EQ("123456", Setting("DORVNetSUNID401234_12345678"));
-    EXPECT_EQ("JUNE", Setting("DORVNetContraRef401234_12345678"));
+    EXPECT_EQ("000002", Setting("DORVNetVolID202959_63748472"));
+    EXPECT_EQ("123456", Setting("DORVNetSUNID202959_63748472"));
+    EXPECT_EQ("JUNE", Setting("DORVNetContraRef202959_63748472"));
     EXPECT_FALSE(fs::exists(OutPath()));
 }
 
@@ -548,7 +573,7 @@ TEST_F(ExportTest, OneFailingPaymentOfThreeRejectsTheBatchAndLeavesNoFile) {
 }
 
 // One contra debits the first payment's account for the whole batch, so every payment must pay
-// from it: compared as the records write the account (40-12-34 is 401234), and only where both
+// from it: compared as the records write the account (20-29-59 is 202959), and only where both
 // payments' own sort code and account number passed their checks. A payment from another account
 // fails with 39 (set after the account checks, so that a later failing check's code stays), and the
 // batch is rejected as for any failed check.
@@ -557,7 +582,7 @@ TEST_F(ExportTest, ABatchPaysFromTheAccountOfItsFirstPayment) {
         const char* sortCode;
         const char* accountNumber;
     };
-    const Payer first{"40-12-34", "12345678"};
+    const Payer first{"20-29-59", "63748472"};
     struct Case {
         const char* name;
         Payer payers[3];
@@ -566,20 +591,42 @@ TEST_F(ExportTest, ABatchPaysFromTheAccountOfItsFirstPayment) {
         const char* setStatus; // the codes of every SetStatus call, in order
     };
     const Case cases[] = {
-        {"one account, written in two ways", {first, {"401234", "12345678"}, {" 40 12 34", "12345678"}}, 1.5,
-         {0, 0, 0}, "0 0 0"},
-        {"another sort code", {first, {"40-12-35", "12345678"}, first}, 1.5, {20, 39, 20}, "0 0 39 0 20 20"},
-        {"another account number", {first, first, {"40-12-34", "12345679"}}, 1.5, {20, 20, 39}, "0 0 0 39 20 20"},
-        {"another account, and an amount that fails after it", {first, {"40-12-35", "12345678"}, first}, 0,
-         {20, 21, 20}, "0 0 39 21 0 20 20"},
+        {"one account, written in two ways",
+         {first, {"202959", "63748472"}, {" 20 29 59", "63748472"}},
+         1.5,
+         {0, 0, 0},
+         "0 0 0"},
+        {"another sort code", {first, {"20-29-58", "63748472"}, first}, 1.5, {20, 39, 20}, "0 0 39 0 20 20"},
+        {"another account number",
+         {first, first, {"20-29-59", "63748473"}},
+         1.5,
+         {20, 20, 39},
+         "0 0 0 39 20 20"},
+        {"another account, and an amount that fails after it",
+         {first, {"20-29-58", "63748472"}, first},
+         0,
+         {20, 21, 20},
+         "0 0 39 21 0 20 20"},
         {"a first payment whose sort code fails: nothing to compare with",
-         {{"40-12-3", "12345678"}, {"40-12-35", "12345678"}, first}, 1.5, {23, 20, 20}, "0 23 0 0 20 20"},
+         {{"20-29-5", "63748472"}, {"20-29-58", "63748472"}, first},
+         1.5,
+         {23, 20, 20},
+         "0 23 0 0 20 20"},
         {"a first payment whose account number fails: nothing to compare with",
-         {{"40-12-34", "1234567"}, {"40-12-35", "12345678"}, first}, 1.5, {24, 20, 20}, "0 24 0 0 20 20"},
-        {"a payment whose own sort code fails is not compared", {first, {"40-12-3", "12345678"}, first}, 1.5,
-         {20, 23, 20}, "0 0 23 0 20 20"},
-        {"a payment whose own account number fails is not compared", {first, {"40-12-34", "123456789"}, first},
-         1.5, {20, 24, 20}, "0 0 24 0 20 20"},
+         {{"20-29-59", "6374847"}, {"20-29-58", "63748472"}, first},
+         1.5,
+         {24, 20, 20},
+         "0 24 0 0 20 20"},
+        {"a payment whose own sort code fails is not compared",
+         {first, {"20-29-5", "63748472"}, first},
+         1.5,
+         {20, 23, 20},
+         "0 0 23 0 20 20"},
+        {"a payment whose own account number fails is not compared",
+         {first, {"20-29-59", "637484729"}, first},
+         1.5,
+         {20, 24, 20},
+         "0 0 24 0 20 20"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -613,7 +660,7 @@ TEST_F(ExportTest, ABatchPaysFromTheAccountOfItsFirstPayment) {
             auto records = Records(OutPath());
             ASSERT_EQ(3u + 8u, records.size());
             for (int record = 4; record < 8; ++record)
-                EXPECT_EQ("40123412345678", records[record].substr(17, 14)) << record;
+                EXPECT_EQ("20295963748472", records[record].substr(17, 14)) << record;
         } else {
             EXPECT_EQ(std::vector<std::string>{}, Entries(folder_ / "out"));
         }
@@ -750,7 +797,9 @@ TEST_F(ExportTest, NoBatchIsAnInvalidArgument) {
 // replaces it; nothing but the export's own temporary file is ever removed; a failed write is told
 // to the user with the path and the system's reason.
 TEST_F(ExportTest, WhatStandsAtTheChosenPathStaysUnlessACompleteFileReplacesIt) {
-    enum class Batch { Accepted, Rejected, Unfetchable, Large };
+    // LargeMistyped: Large with a payee that fails the modulus check, which is asked about only once
+    // the file is whole: a file that cannot be written asks nothing.
+    enum class Batch { Accepted, Rejected, Unfetchable, Large, LargeMistyped };
     enum class Outcome { Replaced, Unchanged };
     struct Case {
         const char* name;
@@ -790,9 +839,10 @@ TEST_F(ExportTest, WhatStandsAtTheChosenPathStaysUnlessACompleteFileReplacesIt) 
     };
     const char* const denied = "Access is denied.";
     const Case cases[] = {
-        {"nothing there", [](const fs::path& out, auto&) { return (out / "PAY.TXT").string(); }, Batch::Accepted,
-         Outcome::Replaced, 0, nullptr},
-        {"an old file, replaced by an accepted batch", oldFile, Batch::Accepted, Outcome::Replaced, 0, nullptr},
+        {"nothing there", [](const fs::path& out, auto&) { return (out / "PAY.TXT").string(); },
+         Batch::Accepted, Outcome::Replaced, 0, nullptr},
+        {"an old file, replaced by an accepted batch", oldFile, Batch::Accepted, Outcome::Replaced, 0,
+         nullptr},
         {"an old file of another owner, readable by its owner only, replaced keeping both",
          [](const fs::path& out, auto&) {
              std::ofstream(out / "PAY.TXT", std::ios::binary) << kOldFile;
@@ -805,8 +855,8 @@ TEST_F(ExportTest, WhatStandsAtTheChosenPathStaysUnlessACompleteFileReplacesIt) 
          },
          Batch::Accepted, Outcome::Replaced, 0, nullptr},
         {"an old file and a rejected batch", oldFile, Batch::Rejected, Outcome::Unchanged, 1, nullptr},
-        {"an old file and a payment that cannot be fetched", oldFile, Batch::Unfetchable, Outcome::Unchanged, 2,
-         nullptr},
+        {"an old file and a payment that cannot be fetched", oldFile, Batch::Unfetchable, Outcome::Unchanged,
+         2, nullptr},
         {"an old file nobody may write",
          [](const fs::path& out, auto&) {
              std::ofstream(out / "PAY.TXT", std::ios::binary) << kOldFile;
@@ -851,13 +901,13 @@ TEST_F(ExportTest, WhatStandsAtTheChosenPathStaysUnlessACompleteFileReplacesIt) 
              return (out / "PAY.TXT").string();
          },
          Batch::Accepted, Outcome::Unchanged, 2, "The system cannot find the file specified."},
-        {"a missing folder", [](const fs::path& out, auto&) { return (out / "missing" / "PAY.TXT").string(); },
-         Batch::Accepted, Outcome::Unchanged, 2, "The system cannot find the path specified."},
+        {"a missing folder",
+         [](const fs::path& out, auto&) { return (out / "missing" / "PAY.TXT").string(); }, Batch::Accepted,
+         Outcome::Unchanged, 2, "The system cannot find the path specified."},
         // The platform's paths end at 259 characters: a longer one is refused whole, with the reason,
         // whether or not its folder exists. Just within it, a file is written.
-        {"a path of 260 characters",
-         [](const fs::path& out, auto&) { return PathOfLength(out, 260, true); }, Batch::Accepted,
-         Outcome::Unchanged, 2, "the path is longer than 259 characters"},
+        {"a path of 260 characters", [](const fs::path& out, auto&) { return PathOfLength(out, 260, true); },
+         Batch::Accepted, Outcome::Unchanged, 2, "the path is longer than 259 characters"},
         {"a path of 300 characters in a folder that does not exist",
          [](const fs::path& out, auto&) { return PathOfLength(out, 300, false); }, Batch::Accepted,
          Outcome::Unchanged, 2, "the path is longer than 259 characters"},
@@ -865,8 +915,10 @@ TEST_F(ExportTest, WhatStandsAtTheChosenPathStaysUnlessACompleteFileReplacesIt) 
          Batch::Accepted, Outcome::Replaced, 0, nullptr},
         {"an old file on a full disk", onMount("size=8k", false), Batch::Large, Outcome::Unchanged, 2,
          "There is not enough space on the disk."},
-        {"an old file in a read-only folder", onMount("size=64k", true), Batch::Accepted, Outcome::Unchanged, 2,
-         denied},
+        {"an old file on a full disk, a payee mistyped", onMount("size=8k", false), Batch::LargeMistyped,
+         Outcome::Unchanged, 2, "There is not enough space on the disk."},
+        {"an old file in a read-only folder", onMount("size=64k", true), Batch::Accepted, Outcome::Unchanged,
+         2, denied},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -885,7 +937,10 @@ TEST_F(ExportTest, WhatStandsAtTheChosenPathStaysUnlessACompleteFileReplacesIt) 
         std::error_code noTarget;
         const Node beforeTarget = NodeAt(fs::canonical(path, noTarget));
 
-        std::vector<hoststub::PaymentItemStub*> payments = AddPayments(c.batch == Batch::Large ? 200 : 3);
+        const bool large = c.batch == Batch::Large || c.batch == Batch::LargeMistyped;
+        std::vector<hoststub::PaymentItemStub*> payments = AddPayments(large ? 200 : 3);
+        if (c.batch == Batch::LargeMistyped)
+            payments[1]->Values() = MistypedPayee(1.50, "K PATEL");
         if (c.batch == Batch::Rejected)
             payments[1]->Values().amount = 0.004;
         if (c.batch == Batch::Unfetchable)
@@ -976,13 +1031,13 @@ TEST_F(ExportTest, AccountNumbersMakeKeysThatKeepTheSettingsFileWhole) {
         OleString accountNumber;
         const char* key;
     } cases[] = {
-        {paymenttest::Wide("12345678"), "401234_12345678"},
-        {paymenttest::Wide("AbC12345"), "401234_AbC12345"},
-        {paymenttest::Wide("1234=678"), "401234_1234_678"},
-        {paymenttest::Wide("[12];34 5"), "401234__12__34_5"},
-        {paymenttest::Wide("12\r\n[X]\r\nA=1"), "401234_12___X___A_1"},
-        {OleString{OLECHAR('1'), OLECHAR('2'), 0, OLECHAR('4')}, "401234_12_4"},
-        {OleString{OLECHAR('1'), OLECHAR(0x00E9), OLECHAR(0x20AC)}, "401234_1__"},
+        {paymenttest::Wide("63748472"), "202959_63748472"},
+        {paymenttest::Wide("AbC12345"), "202959_AbC12345"},
+        {paymenttest::Wide("1234=678"), "202959_1234_678"},
+        {paymenttest::Wide("[12];34 5"), "202959__12__34_5"},
+        {paymenttest::Wide("12\r\n[X]\r\nA=1"), "202959_12___X___A_1"},
+        {OleString{OLECHAR('1'), OLECHAR('2'), 0, OLECHAR('4')}, "202959_12_4"},
+        {OleString{OLECHAR('1'), OLECHAR(0x00E9), OLECHAR(0x20AC)}, "202959_1__"},
     };
     AddPayments(1);
     for (const auto& c : cases) {
@@ -1149,10 +1204,12 @@ TEST_F(ExportTest, EachFileCallFailingAloneLeavesTheOldFileAndTellsWhy) {
                 // name taken by another file (the export takes the next), changes nothing; a
                 // temporary file that cannot be removed stays (once the new file is in place, the
                 // backup, which holds the old file). A rejected batch stays rejected whatever its
-                // file meets once it is open.
-                const bool harmless = (call.function == "CloseHandle" && !isTemporary(call)) ||
-                                      (call.function == "CreateFileA" && isTemporary(call) &&
-                                       error == ERROR_FILE_EXISTS);
+                // file meets once it is open. Newer modulus tables that cannot be read are passed
+                // over for the module's own.
+                const bool harmless =
+                    (call.function == "CloseHandle" && !isTemporary(call)) ||
+                    (call.function == "CreateFileA" && isTemporary(call) && error == ERROR_FILE_EXISTS) ||
+                    call.path.find("\\Modulus\\") != std::string::npos;
                 const bool kept = call.function == "DeleteFileA" && isTemporary(call);
                 const bool stillRejected = rejected && (i > opened || harmless);
                 const bool written = !rejected && (harmless || kept);
@@ -1202,14 +1259,76 @@ TEST_F(ExportTest, EachFileCallFailingAloneLeavesTheOldFileAndTellsWhy) {
     }
 }
 
+// The question is asked once the file is whole: eleven payees that cannot exist, the first ten by
+// name as the file writes it and how many more. No leaves what stood at the path, byte for byte,
+// and rejects the batch; Yes writes the file as an accepted batch's.
+TEST_F(ExportTest, BankDetailsThatCannotExistAreAskedAboutAndNoLeavesNoFile) {
+    const std::string question = "11 payments of this batch go to bank details that cannot exist: their sort "
+                                 "codes and account numbers "
+                                 "fail the bank's modulus check.\r\n"
+                                 "payment 2: SUPPLIER 2, sort code 10-79-99, account 88837493 (MOD11)\r\n"
+                                 "payment 3: SUPPLIER 3, sort code 10-79-99, account 88837493 (MOD11)\r\n"
+                                 "payment 4: SUPPLIER 4, sort code 10-79-99, account 88837493 (MOD11)\r\n"
+                                 "payment 5: SUPPLIER 5, sort code 10-79-99, account 88837493 (MOD11)\r\n"
+                                 "payment 6: SUPPLIER 6, sort code 10-79-99, account 88837493 (MOD11)\r\n"
+                                 "payment 7: SUPPLIER 7, sort code 10-79-99, account 88837493 (MOD11)\r\n"
+                                 "payment 8: SUPPLIER 8, sort code 10-79-99, account 88837493 (MOD11)\r\n"
+                                 "payment 9: SUPPLIER 9, sort code 10-79-99, account 88837493 (MOD11)\r\n"
+                                 "payment 10: SUPPLIER 10, sort code 10-79-99, account 88837493 (MOD11)\r\n"
+                                 "payment 11: SUPPLIER 11, sort code 10-79-99, account 88837493 (MOD11)\r\n"
+                                 "and 1 more\r\n"
+                                 "\r\n"
+                                 "Do you want to write the payment file anyway?";
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDYES ? "Yes" : "No");
+        user::Reset();
+        batch_->Clear();
+        std::vector<hoststub::PaymentItemStub*> items = AddPayments(1, GoodPayment(1.00, "Zo\xeb O'Brien"));
+        for (int k = 2; k <= 13; ++k) {
+            const std::string name = "supplier " + std::to_string(k);
+            auto added =
+                AddPayments(1, k == 13 ? GoodPayment(2.00, name.c_str()) : MistypedPayee(2.00, name.c_str()));
+            items.push_back(added[0]);
+        }
+        std::ofstream(OutPath(), std::ios::binary) << kOldFile;
+        ScriptConfirm(OutPath());
+        user::Answer(IDYES); // the chooser's question: replace the file?
+        user::Answer(answer);
+        const HRESULT result = Export();
+        ASSERT_EQ(2u, user::MessageBoxes().size());
+        const user::ShownMessageBox& box = user::MessageBoxes()[1];
+        EXPECT_EQ("TarqDORVNet", box.caption);
+        EXPECT_EQ(question, box.text);
+        EXPECT_EQ(UINT(MB_YESNO), box.buttons);
+        EXPECT_EQ(UINT(MB_ICONWARNING), box.icon);
+        EXPECT_EQ(UINT(MB_DEFBUTTON2), box.defaultButton);
+        EXPECT_EQ(user::HostWindowHandle(), box.owner);
+        EXPECT_EQ(std::vector<std::string>{"PAY.TXT"}, Entries(folder_ / "out"));
+        if (answer == IDNO) {
+            EXPECT_HR(1, result);
+            EXPECT_EQ(1, Status());
+            EXPECT_EQ((std::vector<LONG>{20, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 20}),
+                      StatusesOf(items));
+            EXPECT_EQ(kOldFile, NodeAt(OutPath()).bytes);
+        } else {
+            EXPECT_HR(S_OK, result);
+            EXPECT_EQ(0, Status());
+            EXPECT_EQ(std::vector<LONG>(13, 0), StatusesOf(items));
+            auto records = Records(OutPath());
+            ASSERT_EQ(4u + 13u + 1u + 3u, records.size());
+            EXPECT_EQ("ZOE O BRIEN       ", records[4].substr(82, 18));
+        }
+    }
+}
+
 // ---- The serial number: stored or told, and one per payment file ----------------------------------
 
-constexpr char kSerialKey[] = "DORVNetVolID401234_12345678";
-constexpr char kServiceUserNumberKey[] = "DORVNetSUNID401234_12345678";
-constexpr char kNarrativeKey[] = "DORVNetContraRef401234_12345678";
+constexpr char kSerialKey[] = "DORVNetVolID202959_63748472";
+constexpr char kServiceUserNumberKey[] = "DORVNetSUNID202959_63748472";
+constexpr char kNarrativeKey[] = "DORVNetContraRef202959_63748472";
 constexpr char kStoredBefore[] =
-    "[MIGRATED]\r\nDORVNetVolID401234_12345678=000007\r\n"
-    "DORVNetSUNID401234_12345678=111111\r\nDORVNetContraRef401234_12345678=OLD\r\n";
+    "[MIGRATED]\r\nDORVNetVolID202959_63748472=000007\r\n"
+    "DORVNetSUNID202959_63748472=111111\r\nDORVNetContraRef202959_63748472=OLD\r\n";
 
 std::string SerialNotStored(const std::string& reason) {
     return "The next serial number could not be stored in " + std::string(GetSettingsFilePath()) + ": " +
@@ -1498,6 +1617,169 @@ TEST_F(ExportTest, AReplacementThatCannotBeUndoneLeavesTheOldFileUnderItsBackupN
                   " could not be written: Unable to move the replacement file to the file to be replaced. The "
                   "file to be replaced has been renamed using the backup name.",
               boxes[1].text);
+}
+
+// A paying account that cannot exist is named on a line of its own, or alone; No then gives every
+// payment 38, over 37 and 20.
+TEST_F(ExportTest, APayingAccountThatCannotExistGivesEveryPayment38) {
+    const struct {
+        bool payeeMistyped;
+        const char* question;
+    } cases[] = {
+        {true,
+         "1 payment of this batch goes to bank details that cannot exist: its sort code and account number "
+         "fail the bank's modulus check.\r\n"
+         "payment 1: J SMITH, sort code 10-79-99, account 88837493 (MOD11)\r\n"
+         "paying account: sort code 40-12-34, account 12345678 (MOD11)\r\n"
+         "\r\n"
+         "Do you want to write the payment file anyway?"},
+        {false,
+         "The account this batch pays from cannot exist: its sort code and account number fail the bank's "
+         "modulus check.\r\n"
+         "paying account: sort code 40-12-34, account 12345678 (MOD11)\r\n"
+         "\r\n"
+         "Do you want to write the payment file anyway?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.payeeMistyped ? "with a mistyped payee" : "the paying account alone");
+        user::Reset();
+        batch_->Clear();
+        auto first =
+            AddPayments(1, FromAnAccountThatCannotExist(c.payeeMistyped ? MistypedPayee(1.00, "J Smith")
+                                                                        : GoodPayment(1.00, "J SMITH")));
+        auto second = AddPayments(1, FromAnAccountThatCannotExist(GoodPayment(2.00)));
+        ScriptConfirm(OutPath());
+        user::Answer(IDNO);
+        EXPECT_HR(1, Export());
+        EXPECT_EQ(1, Status());
+        ASSERT_EQ(1u, user::MessageBoxes().size());
+        EXPECT_EQ(c.question, user::MessageBoxes()[0].text);
+        EXPECT_EQ(38, first[0]->Values().status);
+        EXPECT_EQ(38, second[0]->Values().status);
+        EXPECT_FALSE(fs::exists(OutPath()));
+        EXPECT_EQ(std::vector<std::string>{}, Entries(folder_ / "out"));
+    }
+}
+
+// A batch rejected for another reason asks nothing: a payment whose only fault is the modulus check
+// gets 37, or 38 when the paying account cannot exist, in place of 20, so that every fault is seen
+// at once. A payment that failed its own checks keeps its code.
+TEST_F(ExportTest, InABatchRejectedOtherwiseTheModulusFailuresHaveTheirOwnStatus) {
+    for (const bool payerFails : {false, true}) {
+        SCOPED_TRACE(payerFails ? "paying account fails" : "paying account passes");
+        user::Reset();
+        batch_->Clear();
+        auto payer = [&](hoststub::PaymentItemValues values) {
+            return payerFails ? FromAnAccountThatCannotExist(values) : values;
+        };
+        // The first payment has no payee name (30): the later ones are checked all the same, and
+        // its paying account is the one checked.
+        std::vector<hoststub::PaymentItemStub*> items = AddPayments(1, payer(GoodPayment(3.00, "")));
+        items.push_back(AddPayments(1, payer(MistypedPayee(2.00, "K PATEL")))[0]);
+        items.push_back(AddPayments(1, payer(GoodPayment(1.00)))[0]);
+        ScriptConfirm(OutPath());
+        EXPECT_HR(1, Export());
+        EXPECT_EQ(1, Status());
+        EXPECT_TRUE(user::MessageBoxes().empty());
+        EXPECT_EQ(payerFails ? (std::vector<LONG>{30, 38, 38}) : (std::vector<LONG>{30, 37, 20}),
+                  StatusesOf(items));
+        EXPECT_FALSE(fs::exists(OutPath()));
+    }
+}
+
+// Exports one payment to a mistyped payee, answering No to the question when `checked`: checked, it
+// asks and writes nothing (37); unchecked, the file is written (0) without a question.
+class ModulusExportTest : public ExportTest {
+protected:
+    void ExportOneMistypedPayee(bool checked, commontest::Caller caller = {}) {
+        SCOPED_TRACE(testing::Message() << "exported at " << caller.file_name() << ":" << caller.line());
+        auto items = AddPayments(1, MistypedPayee(1.00, "K PATEL"));
+        ScriptConfirm(OutPath());
+        if (checked)
+            user::Answer(IDNO);
+        EXPECT_HR(checked ? 1 : S_OK, Export());
+        EXPECT_EQ(checked ? 1u : 0u, user::MessageBoxes().size());
+        EXPECT_EQ(checked ? 37 : 0, items[0]->Values().status);
+        EXPECT_EQ(!checked, fs::exists(OutPath()));
+    }
+};
+
+// DORVNetModulusCheck 0 turns the check off; any other value, or none, leaves it on.
+TEST_F(ModulusExportTest, TheModulusCheckIsOffOnlyForTheSettingZero) {
+    const struct {
+        const char* value; // null: no setting
+        bool checked;
+    } cases[] = {{nullptr, true}, {"0", false},  {" 0 ", false}, {"1", true},
+                 {"00", true},    {"off", true}, {"", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value ? std::string("[") + c.value + "]" : std::string("no setting"));
+        user::Reset();
+        fs::remove(OutPath());
+        batch_->Clear();
+        std::ofstream(folder_ / "data" / "TARQ" / "Tarq EBanking" / "BANKSERV.INI", std::ios::binary)
+            << "[MIGRATED]\r\n"
+            << (c.value ? std::string("DORVNetModulusCheck=") + c.value + "\r\n" : std::string());
+        ExportOneMistypedPayee(c.checked);
+    }
+}
+
+// Newer tables in the folder Modulus beside the settings file are used when they read whole; a
+// folder whose tables do not read is passed over for the module's own.
+TEST_F(ModulusExportTest, NewerTablesBesideTheSettingsFileAreUsedWhenTheyReadWhole) {
+    const fs::path tables = folder_ / "data" / "TARQ" / "Tarq EBanking" / "Modulus";
+    // The module's own tables, as files.
+    auto writeShipped = [&](const char* name, const fs::path& to) {
+        std::ofstream(to, std::ios::binary) << modulus::ShippedTableFile(name);
+    };
+    auto copyShipped = [&] {
+        fs::create_directories(tables);
+        for (const char* name : {"manifest.txt", "valacdos-v8-50.txt", "scsubtab.txt"})
+            writeShipped(name, tables / name);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> prepare;
+        bool checked; // the mistyped payee still fails
+    } cases[] = {
+        {"no folder", [] {}, true},
+        {"the shipped tables", copyShipped, true},
+        {"newer tables without the range of 107999",
+         [&] {
+             fs::create_directories(tables);
+             std::istringstream in(modulus::ShippedTableFile("valacdos-v8-50.txt"));
+             std::ofstream out(tables / "weights.txt", std::ios::binary);
+             for (std::string line; std::getline(in, line);)
+                 if (line.rfind("102400 107999 ", 0) != 0)
+                     out << line << "\n";
+             writeShipped("scsubtab.txt", tables / "scsubtab.txt");
+             std::ofstream(tables / "manifest.txt", std::ios::binary)
+                 << "version=9.00\nweights=weights.txt\nsubstitutions=scsubtab.txt\n";
+         },
+         false},
+        {"a manifest naming a missing table",
+         [&] {
+             fs::create_directories(tables);
+             std::ofstream(tables / "manifest.txt", std::ios::binary)
+                 << "version=9.00\nweights=missing.txt\nsubstitutions=scsubtab.txt\n";
+         },
+         true},
+        {"a table that does not read",
+         [&] {
+             copyShipped();
+             std::ofstream(tables / "valacdos-v8-50.txt", std::ios::binary | std::ios::app)
+                 << "102400 107999 MOD12\n";
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        user::Reset();
+        fs::remove(OutPath());
+        fs::remove_all(tables);
+        batch_->Clear();
+        c.prepare();
+        ExportOneMistypedPayee(c.checked);
+    }
 }
 
 } // namespace

@@ -50,8 +50,11 @@ const std::map<LONG, std::string>& KnownTexts() {
         {36,
          "Invalid RTI Ref: Value must start with / followed by 3 alpha-numeric characters (excluding & or "
          "spaces)."},
-        {39, "Invalid Payer account: a batch pays from one account, and this payment's differs from the first "
-             "payment's."},
+        {37, "Invalid Payee bank details: the sort code and account number fail the bank's modulus check."},
+        {38, "Invalid Payer bank details: the sort code and account number fail the bank's modulus check."},
+        {39,
+         "Invalid Payer account: a batch pays from one account, and this payment's differs from the first "
+         "payment's."},
         {42, "This payment is valid but the payment file could not be written: nothing was sent."},
     };
     return texts;

@@ -179,9 +179,9 @@ void WalkEveryAllocation(const char* name, Scenario& scenario) {
 // ---- The export and the import ----------------------------------------------------------------
 
 // What the settings file holds before each export, and what it may hold after one.
-const char kSerialKey[] = "DORVNetVolID401234_12345678";
-const char kServiceUserNumberKey[] = "DORVNetSUNID401234_12345678";
-const char kNarrativeKey[] = "DORVNetContraRef401234_12345678";
+const char kSerialKey[] = "DORVNetVolID202959_63748472";
+const char kServiceUserNumberKey[] = "DORVNetSUNID202959_63748472";
+const char kNarrativeKey[] = "DORVNetContraRef202959_63748472";
 
 // The host of one run: a quiet call log, so that the stand-ins allocate no texts of their own.
 std::unique_ptr<Host> NewHost(const fs::path& folder) {
@@ -255,11 +255,11 @@ public:
                 EXPECT_EQ("123456", value);
             } else if (key == kNarrativeKey) {
                 EXPECT_EQ("MAY SALARIES", value);
-            } else if (key == "DORVNetVolID_12345678" || key == "DORVNetVolID401234_") {
+            } else if (key == "DORVNetVolID_63748472" || key == "DORVNetVolID202959_") {
                 EXPECT_EQ("000002", value) << key;
                 advanced = true;
-            } else if (key == "DORVNetSUNID_12345678" || key == "DORVNetSUNID401234_" ||
-                       key == "DORVNetContraRef_12345678" || key == "DORVNetContraRef401234_") {
+            } else if (key == "DORVNetSUNID_63748472" || key == "DORVNetSUNID202959_" ||
+                       key == "DORVNetContraRef_63748472" || key == "DORVNetContraRef202959_") {
                 // Nothing stored, so nothing confirmed: six blanks for no Service User Number.
                 EXPECT_EQ(std::string::npos, value.find_first_not_of(' ')) << key << "=" << value;
             } else {

@@ -229,7 +229,7 @@ Check SerialStoredUnder(std::string accountKey) {
     return [accountKey](Host&) {
         EXPECT_EQ("000002", Host::Setting(CString(("DORVNetVolID" + accountKey).c_str())));
         if (accountKey != reliabilitytest::kAccountKey) {
-            EXPECT_EQ("<none>", Host::Setting(CString("DORVNetVolID401234_12345678")));
+            EXPECT_EQ("<none>", Host::Setting(CString("DORVNetVolID202959_63748472")));
         }
     };
 }
@@ -428,29 +428,29 @@ void AddExportRows(Matrix& m) {
     m.AddFailing(
         op, "DetailsSortCode", "IBankAccountDetails.SortCode", "Details.SortCode(",
         [](Host& host, const hoststub::Failure& f) { host.account->Details().State().Fail("SortCode", f); },
-        Written(), SerialStoredUnder("_12345678"));
+        Written(), SerialStoredUnder("_63748472"));
     m.Add(
         op, "DetailsSortCode", "GivesNoText", "IBankAccountDetails.SortCode", "Details.SortCode(",
         [](Host& host) { host.account->Details().sortCode.reset(); }, Written(),
-        SerialStoredUnder("_12345678"));
+        SerialStoredUnder("_63748472"));
     m.Add(
         op, "DetailsSortCode", "GivesOverLongText", "IBankAccountDetails.SortCode", "Details.SortCode(",
         [](Host& host) { host.account->Details().sortCode = LongText(); }, Written(),
-        SerialStoredUnder(DigitsOf(LongText()) + "_12345678"));
+        SerialStoredUnder(DigitsOf(LongText()) + "_63748472"));
     m.AddFailing(
         op, "DetailsAccountNumber", "IBankAccountDetails.AccountNumber", "Details.AccountNumber(",
         [](Host& host, const hoststub::Failure& f) {
             host.account->Details().State().Fail("AccountNumber", f);
         },
-        Written(), SerialStoredUnder("401234_"));
+        Written(), SerialStoredUnder("202959_"));
     m.Add(
         op, "DetailsAccountNumber", "GivesNoText", "IBankAccountDetails.AccountNumber",
         "Details.AccountNumber(", [](Host& host) { host.account->Details().accountNumber.reset(); },
-        Written(), SerialStoredUnder("401234_"));
+        Written(), SerialStoredUnder("202959_"));
     m.Add(
         op, "DetailsAccountNumber", "GivesOverLongText", "IBankAccountDetails.AccountNumber",
         "Details.AccountNumber(", [](Host& host) { host.account->Details().accountNumber = LongText(); },
-        Written(), SerialStoredUnder("401234_" + KeyCharacters(LongText())));
+        Written(), SerialStoredUnder("202959_" + KeyCharacters(LongText())));
 
     // The payment items: every item of the batch misbehaves the same way.
     m.AddFailing(

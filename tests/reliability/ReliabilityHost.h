@@ -73,7 +73,7 @@ inline hoststub::PaymentItemValues GoodPayment(double amount, const char* payee)
 }
 
 // The paying account, as the settings keys name it.
-inline constexpr const char* kAccountKey = "401234_12345678";
+inline constexpr const char* kAccountKey = "202959_63748472";
 
 
 // The records of a payment file, split at CR LF; `problems` describes anything that is not a
@@ -256,7 +256,7 @@ public:
             item.object->Release(); // the batch holds it
         }
 
-        account = new hoststub::BankAccountStub(log, Wide("40-12-34"), Wide("12345678"));
+        account = new hoststub::BankAccountStub(log, Wide("20-29-59"), Wide("63748472"));
         account->AddRef();
         target = new hoststub::BankStatementStub(log);
         target->AddRef();
@@ -371,7 +371,7 @@ private:
     void WriteStatementFile() const {
         std::vector<std::string> lines = {statementtest::LayoutHeader()};
         for (const std::string& reference : StatementReferences()) {
-            lines.push_back(statementtest::LayoutLine({{"ACCOUNTNO", "40123412345678"},
+            lines.push_back(statementtest::LayoutLine({{"ACCOUNTNO", "20295963748472"},
                                                        {"VAL_DATE", "31/05/2010"},
                                                        {"FIELDAMOUN", "1.00"},
                                                        {"TEXTLINE1", reference},

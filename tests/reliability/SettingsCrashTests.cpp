@@ -34,7 +34,7 @@ constexpr int kKills = 250;
 
 std::string Key(int key) {
     char text[32];
-    std::snprintf(text, sizeof text, "DORVNetVolID4012340000%04d", key);
+    std::snprintf(text, sizeof text, "DORVNetVolID2029590000%04d", key);
     return text;
 }
 

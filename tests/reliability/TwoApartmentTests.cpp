@@ -61,7 +61,7 @@ struct SideRun {
 };
 
 std::string Account(int side) {
-    return side == 0 ? "12345678" : "23456789";
+    return side == 0 ? "63748472" : "23456789";
 }
 
 // The side's statement: every second line of its own account, the others of the other side's.
@@ -71,7 +71,7 @@ std::string StatementOf(int side, Postings& expected) {
         const bool ours = line % 2 == 0;
         const std::string amount = std::to_string((side + 1) * 1000 + line) + ".25";
         const std::string text = "SIDE " + std::to_string(side) + " LINE " + std::to_string(line);
-        lines.push_back(statementtest::LayoutLine({{"ACCOUNTNO", "401234" + Account(ours ? side : 1 - side)},
+        lines.push_back(statementtest::LayoutLine({{"ACCOUNTNO", "202959" + Account(ours ? side : 1 - side)},
                                                    {"VAL_DATE", "31/05/2010"},
                                                    {"FIELDAMOUN", amount},
                                                    {"TEXTLINE1", text}}));
@@ -137,7 +137,7 @@ void RunSide(GetClassObjectEntry getClassObject, const std::string& statement, S
             if (!statements)
                 break;
             ComPtr<hoststub::BankAccountStub> account(
-                new hoststub::BankAccountStub(nullptr, Wide("40-12-34"), Wide(Account(run.id))));
+                new hoststub::BankAccountStub(nullptr, Wide("20-29-59"), Wide(Account(run.id))));
             ComPtr<hoststub::BankStatementStub> target(new hoststub::BankStatementStub());
             const HRESULT imported = statements->ImportStatement(account.Get(), target.Get());
             LONG status = -1;

@@ -8,7 +8,7 @@ dorvnet=$1 source=$2
 source "$(dirname "$0")/script_support.sh"
 
 export_example() { # extra options...
-    "$dorvnet" export "$source/examples/payments.csv" --account 40-12-34:12345678 --sun 123456 \
+    "$dorvnet" export "$source/examples/payments.csv" --account 20-29-59:63748472 --sun 123456 \
         --narrative "MAY SALARIES" --data-dir "$work/data" --today 2021-04-01T10:00:00 "$@"
 }
 
@@ -27,15 +27,13 @@ cmp -s "$work/PAY.TXT" "$source/tests/tools/expected/payments.txt" || fail "the 
 [ "$(tail -n 1 "$work/out")" = "status=0 result=0" ] || fail "export's last line: $(tail -n 1 "$work/out")"
 [ "$(head -n 1 "$work/out")" = "0,0,Payment processed successfully." ] || fail "export's first line: $(head -n 1 "$work/out")"
 
-# Every payment file written passes the check, a second reader of the file. The example's bank
-# details are made up, and the modulus check says so of three of them: warnings, which leave the
-# check passed.
+# Every payment file written passes the check, a second reader of the file, even counting
+# warnings: every text is in the BACS character set and the example's bank details pass the modulus
+# check.
 check_passes() { # file
-    "$dorvnet" check "$1" >"$work/check" 2>&1 || fail "dorvnet check $1 exited with $?: $(cat "$work/check")"
-    sed -n 's/^.*:\([0-9][0-9]*:[0-9][0-9]*: warning: .*\)$/\1/p' "$work/check" >"$work/warnings"
-    cmp -s "$work/warnings" "$source/tests/tools/expected/payments-modulus-warnings.txt" ||
-        fail "dorvnet check $1 warned otherwise: $(cat "$work/check")"
-    [ "$(tail -n 1 "$work/check")" = "$1: 0 errors, 3 warnings" ] || fail "dorvnet check $1: $(cat "$work/check")"
+    "$dorvnet" check --strict "$1" >"$work/check" 2>&1 || fail "dorvnet check --strict $1 exited with $?: $(cat "$work/check")"
+    [ "$(tail -n 1 "$work/check")" = "$1: 0 errors, 0 warnings (--strict: warnings count as errors)" ] ||
+        fail "dorvnet check $1: $(cat "$work/check")"
 }
 check_passes "$work/PAY.TXT"
 
@@ -44,13 +42,40 @@ export_example -o "$work/PAY2.TXT" >"$work/out" 2>&1
 [ "$(head -c 10 "$work/PAY2.TXT")" = "VOL1000002" ] || fail "the second export's serial: $(head -c 10 "$work/PAY2.TXT")"
 check_passes "$work/PAY2.TXT"
 
+# The second example has one payee whose account number is mistyped: the export shows the question
+# once the file is written, and without --modulus-failures write it is answered No: no file, the
+# batch rejected, 37 on the mistyped payment and 20 on the others.
+mistyped() { # extra options...
+    "$dorvnet" export "$source/examples/payments-mistyped.csv" --account 20-29-59:63748472 --sun 123456 \
+        --narrative "MAY SALARIES" --data-dir "$work/mistyped-data" --today 2021-04-01T10:00:00 -o "$work/MIS.TXT" "$@"
+}
+question="[TarqDORVNet] 1 payment of this batch goes to bank details that cannot exist: its sort code and account number fail the bank's modulus check.
+payment 3: PAPER SUPPLIES PLC, sort code 10-79-99, account 88837493 (MOD11)
+
+Do you want to write the payment file anyway?"
+for answer in "" reject; do
+    mistyped ${answer:+--modulus-failures $answer} >"$work/out" 2>"$work/err"
+    rc=$?
+    [ $rc -eq 1 ] || fail "the mistyped batch (${answer:-no answer given}) exited with $rc: $(cat "$work/err")"
+    [ ! -e "$work/MIS.TXT" ] || fail "the mistyped batch (${answer:-no answer given}) left a file"
+    [ "$(tr -d '\r' <"$work/err")" = "$question" ] || fail "the mistyped batch's question: $(cat "$work/err")"
+    [ "$(cut -d, -f1,2 "$work/out" | tr '\n' ' ')" = "0,20 1,20 2,37 3,20 status=1 result=1 " ] ||
+        fail "the mistyped batch's statuses: $(cat "$work/out")"
+done
+mistyped --modulus-failures write >"$work/out" 2>"$work/err" || fail "the mistyped batch written anyway exited with $?"
+[ "$(tr -d '\r' <"$work/err")" = "$question" ] || fail "the question before writing anyway: $(cat "$work/err")"
+[ "$(tail -n 1 "$work/out")" = "status=0 result=0" ] || fail "the mistyped batch written anyway: $(cat "$work/out")"
+"$dorvnet" check "$work/MIS.TXT" >"$work/check" 2>&1 || fail "the file written anyway fails the check: $(cat "$work/check")"
+grep -qF "warning: the payee's account number 88837493 cannot exist at sort code 107999 (the modulus check MOD11 fails)" \
+    "$work/check" || fail "the check of the file written anyway: $(cat "$work/check")"
+
 # A file with a fault: one line naming its place, exit 1; --strict counts a warning; --json is one
 # document.
-sed '5s/^200000/20000X/' "$work/PAY.TXT" >"$work/BROKEN.TXT"
+sed '5s/^089999/08999X/' "$work/PAY.TXT" >"$work/BROKEN.TXT"
 "$dorvnet" check "$work/BROKEN.TXT" >"$work/check" 2>&1
 rc=$?
 [ $rc -eq 1 ] || fail "a broken file's check exited with $rc"
-grep -qxF "$work/BROKEN.TXT:5:1: error: the destination sort code \"20000X\" is not 6 digits" "$work/check" ||
+grep -qxF "$work/BROKEN.TXT:5:1: error: the destination sort code \"08999X\" is not 6 digits" "$work/check" ||
     fail "the broken file's check: $(cat "$work/check")"
 sed '5s/J SMITH/J Smith/' "$work/PAY.TXT" >"$work/SMALL.TXT"
 "$dorvnet" check "$work/SMALL.TXT" >/dev/null 2>&1 || fail "a warning alone failed the check"
@@ -133,7 +158,7 @@ rc=$?
 [ ! -e "$work/FULL.TXT" ] || fail "a file that could not be completed was left behind"
 
 # The example statement.
-"$dorvnet" import "$source/examples/statement.csv" --account 40-12-34:12345678 >"$work/import" 2>"$work/err"
+"$dorvnet" import "$source/examples/statement.csv" --account 20-29-59:63748472 >"$work/import" 2>"$work/err"
 rc=$?
 [ $rc -eq 0 ] || fail "import exited with $rc: $(cat "$work/err")"
 cmp -s "$work/import" "$source/tests/tools/expected/statement-import.txt" || fail "the import's output differs: $(cat "$work/import")"
@@ -141,7 +166,7 @@ cmp -s "$work/import" "$source/tests/tools/expected/statement-import.txt" || fai
 
 # A line that cannot be read is not posted, and the message box that says so is printed.
 { head -n 2 "$source/examples/statement.csv"; echo "1,2,3"; tail -n +3 "$source/examples/statement.csv"; } >"$work/bad.csv"
-"$dorvnet" import "$work/bad.csv" --account 40-12-34:12345678 >"$work/import" 2>"$work/err"
+"$dorvnet" import "$work/bad.csv" --account 20-29-59:63748472 >"$work/import" 2>"$work/err"
 rc=$?
 [ $rc -eq 1 ] || fail "import of a bad line exited with $rc, not 1: $(cat "$work/err")"
 grep -qF "[TarqDORVNet] 1 line of the statement could not be read and was not imported:" "$work/err" &&
@@ -149,21 +174,21 @@ grep -qF "[TarqDORVNet] 1 line of the statement could not be read and was not im
 [ "$(grep -c '^[0-9]' "$work/import")" = 3 ] || fail "the other lines were not all posted: $(cat "$work/import")"
 
 # --json: one document and nothing else on standard output, the message on standard error.
-"$dorvnet" import "$work/bad.csv" --account 40-12-34:12345678 --json >"$work/import.json" 2>"$work/err"
+"$dorvnet" import "$work/bad.csv" --account 20-29-59:63748472 --json >"$work/import.json" 2>"$work/err"
 rc=$?
 [ $rc -eq 1 ] || fail "import --json of a bad line exited with $rc, not 1"
 [ "$(wc -l <"$work/import.json")" = 1 ] &&
     grep -q '^{"postings":\[{"id":1,"date":"2010-05-31","is_credit":1,"amount":1250.0,"reference":"BGC SALARY","description":" ACME PAYROLL"},{"id":2,.*{"id":3,.*\],"unread":\[{"line":3,"reason":"too few fields"}\],"unread_count":1,"all_read":false,.*"status":0,"result":0}$' "$work/import.json" ||
     fail "import --json: $(cat "$work/import.json")"
 grep -qF "line 3: too few fields" "$work/err" || fail "import --json printed no message: $(cat "$work/err")"
-"$dorvnet" import "$source/examples/statement.csv" --account 40-12-34:12345678 --json >"$work/import.json" 2>"$work/err" ||
+"$dorvnet" import "$source/examples/statement.csv" --account 20-29-59:63748472 --json >"$work/import.json" 2>"$work/err" ||
     fail "import --json of the example exited with $?"
 [ "$(wc -l <"$work/import.json")" = 1 ] && grep -q '"unread":\[\],"unread_count":0,"all_read":true,' "$work/import.json" ||
     fail "import --json of the example: $(cat "$work/import.json")"
 
 # A file that is no statement posts nothing: exit 1, its message on standard error.
 printf 'a;b;c\n1;2;3\n' >"$work/semicolons.csv"
-"$dorvnet" import "$work/semicolons.csv" --account 40-12-34:12345678 --json >"$work/import.json" 2>"$work/err"
+"$dorvnet" import "$work/semicolons.csv" --account 20-29-59:63748472 --json >"$work/import.json" 2>"$work/err"
 rc=$?
 [ $rc -eq 1 ] || fail "import of a file that is no statement exited with $rc, not 1"
 grep -qF "is not a DORV Net statement file: its first line has 1 column" "$work/err" ||
@@ -204,6 +229,8 @@ usage "unknown command" frobnicate
 usage "export needs -o FILE" export "$source/examples/payments.csv"
 usage "missing.csv: cannot be opened" export "$work/missing.csv" -o "$work/X.TXT"
 usage "unknown option --colour" export "$source/examples/payments.csv" -o "$work/X.TXT" --colour red
+usage "--modulus-failures takes reject or write, not \"maybe\"" export "$source/examples/payments.csv" -o "$work/X.TXT" \
+    --modulus-failures maybe
 printf 'Amount,Payee\n1,x\n' >"$work/bad.csv"
 usage "bad.csv:1: column 2: unknown column" export "$work/bad.csv" -o "$work/X.TXT"
 usage "is not a date of the form YYYY-MM-DD" calendar 2021-4-1
@@ -211,11 +238,11 @@ usage "import needs --account" import "$source/examples/statement.csv"
 # A fault of dorvnet's own arguments, named with the system's reason before the component is called.
 usage "missing.txt: cannot be opened: No such file or directory" check "$work/missing.txt"
 mkfifo "$work/fifo.csv"
-usage "fifo.csv: is not a regular file" import "$work/fifo.csv" --account 40-12-34:12345678
+usage "fifo.csv: is not a regular file" import "$work/fifo.csv" --account 20-29-59:63748472
 usage "/dev/zero: is not a regular file" export /dev/zero -o "$work/X.TXT"
 truncate -s 65M "$work/huge.csv"
 usage "huge.csv: is larger than 64 MiB" export "$work/huge.csv" -o "$work/X.TXT"
-usage "$work: is a folder, not a file" import "$work" --account 40-12-34:12345678
+usage "$work: is a folder, not a file" import "$work" --account 20-29-59:63748472
 usage -- "--data-dir $work/PAY.TXT: is a file, not a folder" export "$source/examples/payments.csv" -o "$work/X.TXT" --data-dir "$work/PAY.TXT"
 usage -- "--registry $work/nodir/x.reg: its folder $work/nodir cannot be used: No such file or directory" register --registry "$work/nodir/x.reg"
 # The dialog's fields take no more than their limits: a longer answer is refused, not cut.

@@ -45,12 +45,16 @@ sed -i 's/^weights=.*/weights=w.txt/' "$tables/manifest.txt"
 expect 0 '{"sort_code":"089999","account_number":"66374959","result":"not checkable","method":null,"reason":"the sort code is in no range of the tables","tables":"9.00"}' \
     089999 66374959 --json --modulus-tables "$tables"
 
-# dorvnet check takes the same folder: without the range of 200000 the example's first payee is not
-# checked, and two warnings are left of the three.
-grep -v '^200000 200002 ' "$tables/valacdos-v8-50.txt" >"$tables/w.txt"
-"$dorvnet" check "$source/tests/tools/expected/payments.txt" --modulus-tables "$tables" >"$work/out" 2>&1 ||
+# dorvnet check takes the same folder. The example's file with its third payee's account number
+# mistyped gives one warning with the shipped tables, and none without the range of 107999.
+sed '7s/^10799988837491/10799988837493/' "$source/tests/tools/expected/payments.txt" >"$work/MIS.TXT"
+"$dorvnet" check "$work/MIS.TXT" >"$work/out" 2>&1 || fail "check of the mistyped file exited with $?: $(cat "$work/out")"
+[ "$(grep -c ': warning: .* cannot exist at sort code 107999' "$work/out")" = 1 ] ||
+    fail "check of the mistyped file: $(cat "$work/out")"
+grep -v '^102400 107999 ' "$tables/valacdos-v8-50.txt" >"$tables/w.txt"
+"$dorvnet" check "$work/MIS.TXT" --modulus-tables "$tables" >"$work/out" 2>&1 ||
     fail "check with a folder of tables exited with $?: $(cat "$work/out")"
-[ "$(grep -c ': warning: .* cannot exist at sort code' "$work/out")" = 2 ] && ! grep -q 'sort code 200000' "$work/out" ||
+! grep -q ': warning: .* cannot exist at sort code' "$work/out" ||
     fail "check with a folder of tables: $(cat "$work/out")"
 "$dorvnet" check "$source/tests/tools/expected/payments.txt" --modulus-tables "$work" >"$work/out" 2>"$work/err"
 rc=$?

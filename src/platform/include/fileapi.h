@@ -134,6 +134,14 @@ typedef struct _OVERLAPPED OVERLAPPED, *LPOVERLAPPED;
 BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDWORD lpNumberOfBytesWritten,
                       LPOVERLAPPED lpOverlapped);
 
+// Reads up to nNumberOfBytesToRead bytes from the file position of a handle CreateFileA opened for
+// reading, and moves the position past them; *lpNumberOfBytesRead (which must not be null) is the
+// count read, 0 at the end of the file. FALSE with ERROR_INVALID_HANDLE for a handle CreateFileA did
+// not give, ERROR_ACCESS_DENIED for one not opened for reading, ERROR_INVALID_PARAMETER for an
+// overlapped read, ERROR_READ_FAULT when the system fails.
+BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead,
+                     LPOVERLAPPED lpOverlapped);
+
 // Returns when everything written to the file has reached the disk. FALSE with the system's error
 // when it cannot be (ERROR_DISK_FULL, ERROR_WRITE_FAULT), ERROR_ACCESS_DENIED for a handle not
 // opened for writing.

@@ -157,6 +157,11 @@ typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 #define MB_ICONINFORMATION MB_ICONASTERISK
 #define MB_TYPEMASK 0x0000000F
 #define MB_ICONMASK 0x000000F0
+// The default button: the first, second or third (the one Enter presses).
+#define MB_DEFBUTTON1 0x00000000
+#define MB_DEFBUTTON2 0x00000100
+#define MB_DEFBUTTON3 0x00000200
+#define MB_DEFMASK 0x00000F00
 
 // Slots of a dialog window's extra data.
 #define DWLP_MSGRESULT 0

@@ -140,6 +140,7 @@ struct ShownMessageBox {
     std::string text;
     UINT buttons = 0; // uType & MB_TYPEMASK
     UINT icon = 0;    // uType & MB_ICONMASK
+    UINT defaultButton = 0; // uType & MB_DEFMASK
     int answer = 0;
 };
 
