@@ -203,6 +203,19 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     return HandleOf(fd);
 }
 
+namespace {
+
+// Whether the handle of descriptor `fd` was opened with `access`; ERROR_ACCESS_DENIED when not.
+bool OpenedFor(int fd, DWORD access) {
+    std::lock_guard lock(g_filesLock);
+    if ((g_openFiles[fd].access & access) != 0)
+        return true;
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+}
+
+} // namespace
+
 BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDWORD lpNumberOfBytesWritten,
                       LPOVERLAPPED lpOverlapped) {
     if (lpNumberOfBytesWritten != nullptr)
@@ -218,13 +231,8 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    {
-        std::lock_guard lock(g_filesLock);
-        if ((g_openFiles[fd].access & GENERIC_WRITE) == 0) {
-            SetLastError(ERROR_ACCESS_DENIED);
-            return FALSE;
-        }
-    }
+    if (!OpenedFor(fd, GENERIC_WRITE))
+        return FALSE;
     const char* bytes = static_cast<const char*>(lpBuffer);
     DWORD done = 0;
     while (done < nNumberOfBytesToWrite) {
@@ -258,13 +266,8 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, 
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    {
-        std::lock_guard lock(g_filesLock);
-        if ((g_openFiles[fd].access & GENERIC_READ) == 0) {
-            SetLastError(ERROR_ACCESS_DENIED);
-            return FALSE;
-        }
-    }
+    if (!OpenedFor(fd, GENERIC_READ))
+        return FALSE;
     ssize_t got = 0;
     do {
         got = ::read(fd, lpBuffer, nNumberOfBytesToRead);
@@ -285,13 +288,8 @@ BOOL WINAPI FlushFileBuffers(HANDLE hFile) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    {
-        std::lock_guard lock(g_filesLock);
-        if ((g_openFiles[fd].access & GENERIC_WRITE) == 0) {
-            SetLastError(ERROR_ACCESS_DENIED);
-            return FALSE;
-        }
-    }
+    if (!OpenedFor(fd, GENERIC_WRITE))
+        return FALSE;
     if (::fsync(fd) != 0) {
         SetLastError(ErrorOf(errno));
         return FALSE;
