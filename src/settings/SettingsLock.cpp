@@ -31,12 +31,14 @@ CString SettingsLockName(const char* path) {
 CSettingsLock::CSettingsLock(const char* path) {
     if (path == nullptr || path[0] == '\0')
         return;
+    // The name first: making it may throw, and nothing must be held then.
+    const CString name = SettingsLockName(path);
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(kEveryUserMaySynchronise, SDDL_REVISION_1,
                                                               &descriptor, nullptr))
         return;
     SECURITY_ATTRIBUTES security = {sizeof security, descriptor, FALSE};
-    m_mutex = CreateMutexExA(&security, SettingsLockName(path), 0, kAccess);
+    m_mutex = CreateMutexExA(&security, name, 0, kAccess);
     LocalFree(descriptor);
     if (m_mutex == nullptr)
         return;
