@@ -1,7 +1,16 @@
-# The layers of the component, kept by the build. Every folder of src/ is one library, dorvnet_<folder>,
-# whose headers are included by folder ("payments/ExportDriver.h"). A library reaches a folder's
-# headers only through that folder's own include directory in the build tree, which holds nothing but
-# the folder, and it gets that directory only by linking the folder's library. Libraries link PRIVATE
+# The layers of the component, kept by the build. Each folder of the component's layers is one
+# library, dorvnet_<folder>, whose headers are included by folder ("payments/ExportDriver.h"): from the
+# foundation up support (the string class and smart pointers), hostcall (the error convention, the
+# host-call layer, the configuration service), calendar, registrar (the registration scripts'
+# interpreter and the classes' registry entries), then settings, batchdialog, payments, statements,
+# then component (the object model), with resources (the resource ids) and hoststub (the stand-in host
+# objects, outside the module) made the same way. The others build otherwise: src/platform is the
+# shared library winplatform (linux only), src/modulus is dorvnet_modulus with its tables in
+# dorvnet_modulus_tables, and the IDL of src/host and src/resources gives dorvnet_ids.
+#
+# A library reaches a folder's headers only through that folder's own include directory in the build
+# tree, which holds nothing but the folder, and it gets that directory only by linking the folder's
+# library. Libraries link PRIVATE
 # and only downwards, so an include that reaches up (or sideways to a library not linked) fails to
 # build instead of tying the layers together unseen.
 set(DORVNET_LAYER_INCLUDE_DIR ${CMAKE_BINARY_DIR}/layers)
