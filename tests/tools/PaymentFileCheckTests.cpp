@@ -277,6 +277,10 @@ TEST(PaymentFileCheck, ReportsEachFaultAtItsRecordAndColumn) {
           "12:18: error: the credit total \"0000000273324\" is not the records' 2320.49",
           "12:38: error: the credit item count \"0000004\" is not the records' 3"}},
         // Contra and trailer.
+        {"a contra one penny below its payments",
+         [](auto& r) { Put(r, 9, 36, "00000273323"); },
+         {"9:36: error: the contra's amount 2733.23 is not the 2733.24 of the 4 payments it balances",
+          "12:5: error: the debit total \"0000000273324\" is not the records' 2733.23"}},
         {"a contra one penny above its payments",
          [](auto& r) { Put(r, 9, 36, "00000273325"); },
          {"9:36: error: the contra's amount 2733.25 is not the 2733.24 of the 4 payments it balances",
@@ -332,6 +336,25 @@ TEST(PaymentFileCheck, AContraBalancesPaymentsFromItsAccountGoingTheOtherWay) {
     } cases[] = {
         {"the sound file", [](auto&) {}, {}},
         {"a file of debits balanced by a credit", asDebits, {}},
+        // Every code of each class is counted in its class's total and count.
+        {"payments of every credit code",
+         [](auto& r) { Put(r, 6, 16, "Z4"), Put(r, 7, 16, "Z5"); },
+         {}},
+        {"payments of every debit code, balanced by a credit",
+         [&](auto& r) {
+             asDebits(r);
+             Put(r, 5, 16, "01"), Put(r, 7, 16, "18"), Put(r, 8, 16, "19");
+         },
+         {}},
+        {"instructions of every code among the payments: they move no money and count in neither total",
+         [](auto& r) {
+             Put(r, 6, 16, "0C"), Put(r, 7, 16, "0N"), Put(r, 8, 16, "0S");
+             for (size_t record = 6; record <= 8; ++record)
+                 Put(r, record, 36, "00000000000");
+             Put(r, 9, 36, "00000125000");
+             Put(r, 12, 5, "0000000125000000000012500000000010000001");
+         },
+         {}},
         {"a credit contra in a file of credits",
          [](auto& r) {
              Put(r, 9, 16, "99");
@@ -401,6 +424,23 @@ TEST(PaymentFileCheck, ReadsDatesAfterTheCreationDateIntoTheNextCentury) {
          {"2:49: error: the expiration date 2020-04-06 is not after the creation date 2021-04-01",
           "10:49: error: the expiration date 2020-04-06 is not after the creation date 2021-04-01"},
          "2021-04-06"},
+        {"created on the last day of a year", "21365", "22005", "22004", {}, "2022-01-04"},
+        {"created on day 366 of a leap year", "24366", "25006", "25002", {}, "2025-01-02"},
+        {"created on day 000",
+         "21000",
+         "21097",
+         "21096",
+         {"2:43: error: the creation date \"21000\" is not a date in the form yyddd",
+          "10:43: error: the creation date \"21000\" is not a date in the form yyddd"},
+         "2021-04-06"},
+        {"expiring on the creation day",
+         "21091",
+         "21091",
+         "21096",
+         {"2:49: error: the expiration date 2021-04-01 is not after the creation date 2021-04-01",
+          "10:49: error: the expiration date 2021-04-01 is not after the creation date 2021-04-01"},
+         "2021-04-06"},
+        {"processed on the creation day", "21096", "21097", "21096", {}, "2021-04-06"},
         {"processed on a Saturday that the calendar's January rules make a holiday",
          "21364",
          "22005",
