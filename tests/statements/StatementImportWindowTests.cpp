@@ -43,6 +43,36 @@ TEST_F(StatementImportTest, TheLinesNotImportedAreToldInARealMessageBox) {
     EXPECT_EQ((std::vector<std::string>{"A", "C"}), References());
 }
 
+// What the import now reads as the file holds it, told in the real message box: lines ended by CR
+// alone in a file with the UTF-8 mark, a line shifted by a value with a comma that is not quoted, an
+// amount with an exponent and one with a currency sign (shown in the user's code page); and a file
+// without the amount column, named as the bank's export names it.
+TEST_F(StatementImportTest, TheFilesLinesAsTheFileHoldsThemAreToldInARealMessageBox) {
+    desktop::HostWindow host({100, 100, 700, 500}, SW_SHOWNORMAL);
+    auto line = [](const std::string& reference, const std::string& amount, const char* flag = "") {
+        return LayoutLine({{"ACCOUNTNO", "40123412345678"}, {"VAL_DATE", "31/05/2010"}, {"FIELDAMOUN", amount},
+                           {"TEXTLINE1", reference}, {"TFLAG", flag}});
+    };
+    Choose("\xEF\xBB\xBF" + LayoutHeader() + "\r" + line("A", "1.00") + "\r" + line("S", "1,234.56", "Y") + "\r" +
+           line("E", "1e3") + "\r" + line("P", "\xC2\xA3" "5") + "\r" + line("\xC2\xA3" "C", "2.00") + "\r");
+    desktop::SeenMessageBox box = ReadTheWarning([&] { return Import(); }, host.Handle());
+    EXPECT_EQ("3 lines of the statement could not be read and were not imported:\r\n"
+              "line 3: has 57 fields, the header 56\r\n"
+              "line 4: amount \"1e3\" is not a number\r\n"
+              "line 5: amount \"\xA3" "5\" is not a number",
+              box.text);
+    ASSERT_EQ(2u, target_->Posted().size());
+    EXPECT_EQ(Wide("A"), target_->Posted()[0].reference.value_or(hoststub::OleString()));
+    EXPECT_EQ((hoststub::OleString{0x00A3, u'C'}), target_->Posted()[1].reference.value_or(hoststub::OleString()));
+
+    std::vector<std::string> withoutAmount = statementtest::LayoutHeadings();
+    withoutAmount[40] = "AMOUNT";
+    const std::string path = files_.Write(FileText({statementtest::JoinFields(withoutAmount), Line("A")}));
+    dialog_->Script().fileName = Wide(path);
+    box = ReadTheWarning([&] { return Import(); }, host.Handle());
+    EXPECT_EQ("The file " + path + " lacks the column FIELDAMOUNT", box.text);
+}
+
 // The system's reason is the platform's own text: Wine's words differ from Windows', so the frame,
 // the path and that a reason follows are checked.
 TEST_F(StatementImportTest, AFileThatCannotBeOpenedIsNamedInARealMessageBox) {
