@@ -68,6 +68,7 @@ constexpr std::uintptr_t kFirstMutexHandle = 0x4D000000;
 
 struct Mutex {
     std::string name; // empty for a mutex of this process only
+    std::string file; // the file that stands for it across processes
     int fd = -1;      // the file locked across processes, or -1
     std::mutex lock;  // guards what follows
     std::condition_variable freed;
@@ -100,9 +101,7 @@ bool ObjectName(const char* given, std::string& name) {
 }
 
 // The file that stands for the named object, in a folder every user may make files in (as /tmp).
-int OpenObjectFile(const std::string& name, DWORD& error) {
-    if (::mkdir(kObjectsFolder, 01777) == 0)
-        ::chmod(kObjectsFolder, 01777);
+std::string ObjectFile(const std::string& name) {
     std::string file = std::string(kObjectsFolder) + "/mutex.";
     for (unsigned char c : name) {
         // Object names are compared without regard to case only by the caller's choosing: kept as
@@ -116,6 +115,12 @@ int OpenObjectFile(const std::string& name, DWORD& error) {
             file += escaped;
         }
     }
+    return file;
+}
+
+int OpenObjectFile(const std::string& file, DWORD& error) {
+    if (::mkdir(kObjectsFolder, 01777) == 0)
+        ::chmod(kObjectsFolder, 01777);
     int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) {
         error = standin_files::ErrorOf(errno);
@@ -133,12 +138,33 @@ int OpenObjectFile(const std::string& name, DWORD& error) {
     return fd;
 }
 
+// Whether the file open as `fd` is still the one the object's name leads to: the last process to
+// close the mutex removes its file (below), and a process that opened it before then must open the
+// new one, or two owners could hold two files.
+bool StillTheObjectFile(int fd, const std::string& file) {
+    struct stat opened, named;
+    return ::fstat(fd, &opened) == 0 && ::stat(file.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+}
+
 // Takes the file's lock by the deadline (none: wait for ever); gives whether the last owner had
-// ended without releasing.
-bool LockObjectFile(int fd, const std::chrono::steady_clock::time_point* deadline, bool& abandoned) {
+// ended without releasing. `fd` is opened again when its file was removed meanwhile.
+bool LockObjectFile(int& fd, const std::string& file, const std::chrono::steady_clock::time_point* deadline,
+                    bool& abandoned) {
     for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            break;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (StillTheObjectFile(fd, file))
+                break;
+            DWORD error = ERROR_SUCCESS;
+            const int reopened = OpenObjectFile(file, error);
+            if (reopened < 0) {
+                ::flock(fd, LOCK_UN);
+                return false;
+            }
+            ::close(fd);
+            fd = reopened;
+            continue;
+        }
         if (errno != EWOULDBLOCK && errno != EINTR)
             return false;
         if (deadline && std::chrono::steady_clock::now() >= *deadline)
@@ -192,7 +218,8 @@ HANDLE WINAPI CreateMutexExA(LPSECURITY_ATTRIBUTES, LPCSTR lpName, DWORD dwFlags
         mutex = std::make_shared<Mutex>();
         if (lpName) {
             DWORD error = ERROR_SUCCESS;
-            mutex->fd = OpenObjectFile(name, error);
+            mutex->file = ObjectFile(name);
+            mutex->fd = OpenObjectFile(mutex->file, error);
             if (mutex->fd < 0) {
                 SetLastError(error);
                 return nullptr;
@@ -239,7 +266,7 @@ DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
         return WAIT_OBJECT_0;
     state.unlock();
     bool abandoned = false;
-    const bool locked = LockObjectFile(mutex->fd, forEver ? nullptr : &deadline, abandoned);
+    const bool locked = LockObjectFile(mutex->fd, mutex->file, forEver ? nullptr : &deadline, abandoned);
     state.lock();
     if (!locked) {
         mutex->owner = std::thread::id();
@@ -282,6 +309,17 @@ bool standin_synch::CloseIfSynchHandle(HANDLE handle) {
     if (--mutex->handles == 0 && mutex->count == 0) {
         if (!mutex->name.empty())
             g_named.erase(mutex->name);
+        // The file goes with this process's last handle, so that the objects folder keeps no file
+        // per name ever used: only while no process owns the mutex, and not when it was left
+        // abandoned (the next to open it must learn so). A process that still has it open finds the
+        // file gone when it next owns it, and opens the name again, as one that opens it anew does.
+        if (mutex->fd >= 0 && ::flock(mutex->fd, LOCK_EX | LOCK_NB) == 0) {
+            struct stat info;
+            if (::fstat(mutex->fd, &info) == 0 && info.st_size == 0 &&
+                StillTheObjectFile(mutex->fd, mutex->file))
+                ::unlink(mutex->file.c_str());
+            ::flock(mutex->fd, LOCK_UN);
+        }
         if (mutex->fd >= 0)
             ::close(mutex->fd);
         mutex->fd = -1;

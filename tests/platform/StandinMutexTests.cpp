@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -104,15 +105,20 @@ TEST(StandinNamedMutex, AProcessKilledOwningItLeavesItAbandonedNotBlocked) {
 }
 
 // Two processes adding one to a number in a file, each 300 times, each time under the mutex: every
-// addition counts. Without the mutex between them additions are lost.
+// addition counts. Without the mutex between them additions are lost. One process opens the mutex
+// anew for every addition (its file removed each time it closes it), the other keeps it open.
 TEST(StandinNamedMutex, TwoProcessesNeverOwnItAtOnce) {
     const std::string name = UniqueMutexName();
     TempFolder folder;
     const std::string counter = folder.File("counter").string();
     folder.Write("counter", "0");
-    auto add = [&](int times) {
+    auto add = [&](int times, bool openEachTime) {
         HANDLE mutex = OpenMutex(name);
         for (int i = 0; i < times; ++i) {
+            if (openEachTime && i > 0) {
+                CloseHandle(mutex);
+                mutex = OpenMutex(name);
+            }
             if (!mutex || WaitForSingleObject(mutex, 10000) != WAIT_OBJECT_0)
                 return false;
             long value = 0;
@@ -132,11 +138,50 @@ TEST(StandinNamedMutex, TwoProcessesNeverOwnItAtOnce) {
     };
     const pid_t child = ::fork();
     if (child == 0)
-        std::_Exit(add(300) ? 0 : 1);
+        std::_Exit(add(300, true) ? 0 : 1);
     ASSERT_GT(child, 0);
-    EXPECT_TRUE(add(300));
+    EXPECT_TRUE(add(300, false));
     EXPECT_EQ(Ended(child), 0);
     EXPECT_EQ(folder.Read("counter"), "600");
+}
+
+// A mutex nobody has open any more leaves no file behind; one left abandoned keeps its file, so that
+// the next process to open it learns so.
+TEST(StandinNamedMutex, ClosedLeavesNoFileAbandonedKeepsItsOwn) {
+    const std::string name = UniqueMutexName();
+    // The files of this name (other tests make mutexes of their own at the same time).
+    const std::string own = name.substr(name.find("DORVNetTest"));
+    auto files = [&own] {
+        size_t count = 0;
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator("/tmp/dorvnet-standin-objects", ignored))
+            count += entry.path().filename().string().find(own) != std::string::npos;
+        return count;
+    };
+    const size_t before = 0;
+    EXPECT_EQ(files(), before);
+    HANDLE mutex = OpenMutex(name);
+    ASSERT_NE(mutex, nullptr);
+    EXPECT_EQ(files(), before + 1);
+    ASSERT_EQ(WaitForSingleObject(mutex, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    EXPECT_TRUE(CloseHandle(mutex));
+    EXPECT_EQ(files(), before);
+
+    int release = -1;
+    const pid_t child = ChildOwning(name, release);
+    ASSERT_GT(child, 0);
+    ::kill(child, SIGKILL);
+    Ended(child);
+    ::close(release);
+    mutex = OpenMutex(name);
+    ASSERT_NE(mutex, nullptr);
+    EXPECT_TRUE(CloseHandle(mutex)) << "closed unowned, abandoned";
+    mutex = OpenMutex(name);
+    EXPECT_EQ(WaitForSingleObject(mutex, 0), static_cast<DWORD>(WAIT_ABANDONED));
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    EXPECT_TRUE(CloseHandle(mutex));
+    EXPECT_EQ(files(), before);
 }
 
 } // namespace

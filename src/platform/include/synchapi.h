@@ -32,7 +32,8 @@ void WINAPI DeleteCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
 // "Local\NAME" and a plain NAME are one namespace (the stand-in has one session); any other
 // backslash gives ERROR_PATH_NOT_FOUND. Across processes a mutex is a file of the folder
 // "dorvnet-standin-objects" of /tmp, locked while it is owned and holding its owner's process id
-// (what an abandoned mutex leaves), which stays when the last handle is closed.
+// (what an abandoned mutex leaves); a process's last handle closed removes the file unless the
+// mutex is owned or was left abandoned.
 #ifndef SYNCHRONIZE
 #define SYNCHRONIZE 0x00100000L
 #endif
