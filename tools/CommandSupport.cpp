@@ -1,5 +1,7 @@
 #include "CommandSupport.h"
 
+#include "CommandLine.h"
+
 #include <cstdio>
 
 namespace dorvnet {
@@ -50,6 +52,33 @@ std::string FormatDay(std::chrono::year_month_day day) {
     std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(day.year()),
                   static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
     return text;
+}
+
+hoststub::OleString FromUtf8(const std::string& text) {
+    hoststub::OleString wide;
+    for (size_t i = 0; i < text.size();) {
+        auto c = static_cast<unsigned char>(text[i]);
+        int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+        unsigned long code = extra == 0 ? c : c & (0x3F >> extra);
+        for (int k = 1; k <= extra && i + k < text.size(); ++k)
+            code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        i += static_cast<size_t>(extra) + 1;
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            wide.push_back(static_cast<OLECHAR>(0xD800 + (code >> 10)));
+            wide.push_back(static_cast<OLECHAR>(0xDC00 + (code & 0x3FF)));
+        } else {
+            wide.push_back(static_cast<OLECHAR>(code));
+        }
+    }
+    return wide;
+}
+
+std::pair<std::string, std::string> ParseAccount(const std::string& text) {
+    size_t colon = text.find(':');
+    if (colon == std::string::npos)
+        throw UsageError("--account \"" + text + "\" is not of the form SORTCODE:ACCOUNTNO");
+    return {text.substr(0, colon), text.substr(colon + 1)};
 }
 
 } // namespace dorvnet

@@ -6,8 +6,10 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 
 #include "ComponentModule.h"
+#include "hoststub/StubObject.h"
 #include "support/ComPtr.h"
 
 namespace dorvnet {
@@ -17,6 +19,12 @@ std::string ToUtf8(const OLECHAR* text);
 
 // Throws a HostError naming `what` and the status when `hr` failed.
 void Check(HRESULT hr, const char* what);
+
+// UTF-8 text (as the command line and the batch file give it) as wide text.
+hoststub::OleString FromUtf8(const std::string& text);
+
+// "--account SORTCODE:ACCOUNTNO" as its two parts; a UsageError for any other form.
+std::pair<std::string, std::string> ParseAccount(const std::string& text);
 
 // A day as YYYY-MM-DD.
 std::string FormatDay(std::chrono::year_month_day day);
