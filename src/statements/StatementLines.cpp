@@ -89,27 +89,25 @@ bool CStatementLines::Open(const char* path) {
 }
 
 void CStatementLines::TellForm() {
+    // The first block is a few KiB (the file check reads the header alone) and holds the mark.
     m_formTold = true;
-    unsigned char first[3] = {};
-    m_file.read(reinterpret_cast<char*>(first), sizeof first);
+    m_file.read(m_block.get(), static_cast<std::streamsize>(kFirstBlockSize));
     const size_t count = static_cast<size_t>(std::max<std::streamsize>(m_file.gcount(), 0));
-    if (count == 3 && std::memcmp(first, kUtf8Mark, 3) == 0) {
+    const auto* first = reinterpret_cast<const unsigned char*>(m_block.get());
+    m_at = 0;
+    m_end = count;
+    if (count >= 3 && std::memcmp(first, kUtf8Mark, 3) == 0) {
         m_form = Form::Utf8;
+        m_at = 3;
         return;
     }
     if (count >= 2 && ((first[0] == 0xFF && first[1] == 0xFE) || (first[0] == 0xFE && first[1] == 0xFF))) {
         m_form = Form::Utf16;
         m_bigEndian = first[0] == 0xFE;
         m_raw.reset(new char[kBlockSize / 2]);
-        if (count == 3) {
-            m_oddByte = first[2];
-        }
-        return;
+        std::memcpy(m_raw.get(), m_block.get() + 2, count - 2);
+        m_end = DecodeUtf16(count - 2);
     }
-    // No mark: the bytes read are the first of the text.
-    std::memcpy(m_block.get(), first, count);
-    m_at = 0;
-    m_end = count;
 }
 
 size_t CStatementLines::DecodeUtf16(size_t rawCount) {
@@ -160,13 +158,11 @@ bool CStatementLines::Fill() {
     m_end = 0;
     if (!m_formTold) {
         TellForm();
-        if (m_end > 0 && m_form == Form::CodePage) {
-            // The bytes read to tell the form are the block's first; the rest follows them.
-            // A first block of a few KiB: the file check reads the header alone.
-            m_file.read(m_block.get() + m_end, static_cast<std::streamsize>(kFirstBlockSize - m_end));
-            m_end += static_cast<size_t>(std::max<std::streamsize>(m_file.gcount(), 0));
+        if (m_end > m_at) {
             return true;
         }
+        m_at = 0;
+        m_end = 0;
     }
     if (m_form == Form::Utf16) {
         m_file.read(m_raw.get(), static_cast<std::streamsize>(kBlockSize / 2));

@@ -58,11 +58,12 @@ private:
     // (the reader lives on the host's stack).
     static constexpr size_t kBlockSize = 32 * 1024;
     static constexpr size_t kFirstBlockSize = 4 * 1024;
+    static_assert(kFirstBlockSize <= kBlockSize / 2, "a first UTF-16 block is decoded through the raw block");
 
     // Reads the next block into m_block (decoded when the file is UTF-16); false at the end of the
     // file or when it cannot be read further.
     bool Fill();
-    // Tells the text form from the first bytes and drops its mark.
+    // Reads the first block, tells the text form from its first bytes and passes over the mark.
     void TellForm();
     // Turns the UTF-16 bytes of m_raw into UTF-8 in m_block.
     size_t DecodeUtf16(size_t rawCount);
