@@ -75,6 +75,14 @@ TEST(ModulusTables, OtherLayouts) {
     EXPECT_EQ(tables.Rows()[1].line, 4);
     EXPECT_EQ(tables.Rows()[1].exception, 5);
     EXPECT_EQ(tables.SubstituteFor(938289), 938068u);
+
+    // The ends of the weights' range.
+    modulus::Tables extremes = modulus::Tables::Parse(
+        "040010 040014 MOD11  999  -99    0    0    0    0    0    7    6    5    4    3    2    1", "w.txt", "",
+        "s.txt");
+    ASSERT_EQ(extremes.Rows().size(), 1u);
+    EXPECT_EQ(extremes.Rows()[0].weights[0], 999);
+    EXPECT_EQ(extremes.Rows()[0].weights[1], -99);
 }
 
 // Each malformed file is refused with its file, line and problem.

@@ -25,6 +25,7 @@ TEST(BatchCsv, SplitsRecordsTheRfc4180Way) {
         {"a,b\n,\n", {{"a", "b"}, {"", ""}}}, // empty fields still make a record
         {"a\n\n\nb\n", {{"a"}, {"b"}}},       // blank lines are no records
         {"a\n\"\"\n", {{"a"}, {""}}},         // an empty quoted field is a record
+        {"a\rb\n1\n", {{"a\rb"}, {"1"}}},       // a carriage return alone ends nothing
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseCsv(c.text, "t.csv"), c.records) << c.text;

@@ -108,6 +108,11 @@ TEST(PaymentFileCheck, PassesOtherSoundLayouts) {
              Put(r, 10, 36, "00000050274");
              Put(r, 13, 5, "0000000273324000000027332400000020000004");
          }},
+        {"a serial of the ends of the letters and digits",
+         [](auto& r) {
+             for (auto [record, column] : {std::pair{1, 5}, {2, 22}, {10, 22}})
+                 Put(r, record, column, "AZ09  ");
+         }},
         {"no Service User Number",
          [](auto& r) {
              Put(r, 1, 42, "      ");
@@ -306,6 +311,12 @@ TEST(PaymentFileCheck, ReportsEachFaultAtItsRecordAndColumn) {
         {"a payee name in lower case",
          [](auto& r) { Put(r, 5, 84, "smith"); },
          {"5:84: warning: lower case \"smith\": BACS accepts upper-case letters only"}},
+        {"a payee name with the first and last lower-case letters",
+         [](auto& r) { Put(r, 5, 84, "az"); },
+         {"5:84: warning: lower case \"az\": BACS accepts upper-case letters only"}},
+        {"a payee name with the characters beside the letters and digits",
+         [](auto& r) { Put(r, 5, 84, "@[`{:"); },
+         {"5:84: error: the characters \"@[`{:\" are outside the BACS character set"}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> records = kSoundRecords;
