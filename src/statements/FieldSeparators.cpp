@@ -29,22 +29,33 @@ BlockMasks PortableMasksOf(const char* block, char separator) {
 }
 
 #if defined(__SSE2__)
-BlockMasks VectorMasksOf(const char* block, char separator) {
+// Both are inlined into the walk: called, the masks would go through memory.
+[[gnu::always_inline]] inline std::uint64_t MaskOf(__m128i a, __m128i b, __m128i c, __m128i d) {
+    return std::uint64_t(static_cast<std::uint32_t>(_mm_movemask_epi8(a))) |
+           std::uint64_t(static_cast<std::uint32_t>(_mm_movemask_epi8(b))) << 16 |
+           std::uint64_t(static_cast<std::uint32_t>(_mm_movemask_epi8(c))) << 32 |
+           std::uint64_t(static_cast<std::uint32_t>(_mm_movemask_epi8(d))) << 48;
+}
+
+[[gnu::always_inline]] inline BlockMasks VectorMasksOf(const char* block, char separator) {
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i split = _mm_set1_epi8(separator);
     const __m128i zero = _mm_setzero_si128();
-    BlockMasks masks{0, 0, 0};
+    __m128i bytes[4];
     for (int i = 0; i < 4; ++i) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
-        masks.quotes |=
-            std::uint64_t(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote))))
-            << (16 * i);
-        masks.separators |=
-            std::uint64_t(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, split))))
-            << (16 * i);
-        masks.zeros |=
-            std::uint64_t(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero))))
-            << (16 * i);
+        bytes[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
+    }
+    BlockMasks masks{0, 0, 0};
+    masks.separators = MaskOf(_mm_cmpeq_epi8(bytes[0], split), _mm_cmpeq_epi8(bytes[1], split),
+                              _mm_cmpeq_epi8(bytes[2], split), _mm_cmpeq_epi8(bytes[3], split));
+    masks.quotes = MaskOf(_mm_cmpeq_epi8(bytes[0], quote), _mm_cmpeq_epi8(bytes[1], quote),
+                          _mm_cmpeq_epi8(bytes[2], quote), _mm_cmpeq_epi8(bytes[3], quote));
+    // A zero byte stands in almost no line: one test of the 64 characters (their least byte) tells
+    // whether one does, and only then is their mask made.
+    const __m128i least = _mm_min_epu8(_mm_min_epu8(bytes[0], bytes[1]), _mm_min_epu8(bytes[2], bytes[3]));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(least, zero)) != 0) {
+        masks.zeros = MaskOf(_mm_cmpeq_epi8(bytes[0], zero), _mm_cmpeq_epi8(bytes[1], zero),
+                             _mm_cmpeq_epi8(bytes[2], zero), _mm_cmpeq_epi8(bytes[3], zero));
     }
     return masks;
 }

@@ -27,12 +27,24 @@ DWORD OpenFailure(const char* path) {
 }
 
 // The offset of the first carriage return or line feed among the `count` bytes at `text`, or
-// `count` when there is none: sixteen bytes at a time, the rest one by one.
+// `count` when there is none: 64 bytes at a time with one test of them all (a line is most often
+// longer), then sixteen at a time, the rest one by one.
 size_t LineEndIn(const char* text, size_t count) {
     size_t i = 0;
 #if defined(__SSE2__)
     const __m128i carriageReturn = _mm_set1_epi8('\r');
     const __m128i lineFeed = _mm_set1_epi8('\n');
+    auto endsIn = [&](size_t at) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+        return _mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturn), _mm_cmpeq_epi8(bytes, lineFeed));
+    };
+    for (; i + 64 <= count; i += 64) {
+        const __m128i any =
+            _mm_or_si128(_mm_or_si128(endsIn(i), endsIn(i + 16)), _mm_or_si128(endsIn(i + 32), endsIn(i + 48)));
+        if (_mm_movemask_epi8(any) != 0) {
+            break; // the sixteen-byte steps below find it within these 64
+        }
+    }
     for (; i + 16 <= count; i += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
         const int ends = _mm_movemask_epi8(

@@ -45,8 +45,9 @@ TEST(StatementLines, EachLineEndOfEveryLineLength) {
     for (const std::string end : {"\n", "\r", "\r\n"}) {
         std::string text;
         std::vector<LineTaken> expected;
-        // Lengths across the sixteen characters looked at together, with a line end at every place.
-        for (size_t length = 0; length <= 70; ++length) {
+        // Lengths across the 64 and the sixteen characters looked at together, with a line end at
+        // every place of them.
+        for (size_t length = 0; length <= 140; ++length) {
             std::string line(length, 'a');
             for (size_t i = 0; i < length; ++i)
                 line[i] = static_cast<char>('a' + (i * 7 + length) % 26);
