@@ -160,14 +160,6 @@ constexpr BlockMasks (*kMasksOf)(const char*, char) = PortableMasksOf;
 
 } // namespace
 
-LONG TakeEnds(size_t base, std::uint64_t counted, LONG* ends, LONG count) {
-    while (counted != 0) {
-        ends[count++] = static_cast<LONG>(base) + std::countr_zero(counted);
-        counted &= counted - 1;
-    }
-    return count;
-}
-
 LONG FindFieldEndsPortable(const char* line, size_t length, char separator, LONG* ends, bool& inQuotes) {
     return FindFieldEndsWith<PortableMasksOf>(line, length, separator, ends, inQuotes);
 }

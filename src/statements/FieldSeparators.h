@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -38,6 +39,13 @@ LONG FindFieldEndsPortable(const char* line, size_t length, char separator, LONG
 LONG FindSeparatorBlocks(const char* line, size_t length, char separator, std::uint64_t* blocks,
                          size_t& blockCount, bool& inQuotes);
 // Appends the offsets of the separators in `counted` (the mask of the block starting at `base`) to
-// the `count` offsets in `ends`; gives the new count.
-LONG TakeEnds(size_t base, std::uint64_t counted, LONG* ends, LONG count);
+// the `count` offsets in `ends`; gives the new count. Here, so that the reader's field taking has it
+// inlined.
+inline LONG TakeEnds(size_t base, std::uint64_t counted, LONG* ends, LONG count) {
+    while (counted != 0) {
+        ends[count++] = static_cast<LONG>(base) + std::countr_zero(counted);
+        counted &= counted - 1;
+    }
+    return count;
+}
 
