@@ -51,10 +51,10 @@ bool FileCallRefused() {
 
 namespace standin_files {
 
-DWORD FileFault(const char* function, const std::string& path) {
+DWORD FileFault(const char* function, const std::string& path, DWORD bytes) {
     if (!seam.watching)
         return ERROR_SUCCESS;
-    seam.calls.push_back({function, path});
+    seam.calls.push_back({function, path, bytes});
     const std::int64_t number = static_cast<std::int64_t>(seam.calls.size());
     for (const Fault& fault : seam.faults) {
         if (fault.at == number) {

@@ -78,8 +78,8 @@ bool HeldAgainst(const struct stat& info, DWORD share) {
 }
 
 // Whether the seam fails this call; when it does, the call's error is set.
-bool Refused(const char* function, const std::string& path) {
-    const DWORD error = FileFault(function, path);
+bool Refused(const char* function, const std::string& path, DWORD bytes = 0) {
+    const DWORD error = FileFault(function, path, bytes);
     if (error == ERROR_SUCCESS)
         return false;
     SetLastError(error);
@@ -220,7 +220,7 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
                       LPOVERLAPPED lpOverlapped) {
     if (lpNumberOfBytesWritten != nullptr)
         *lpNumberOfBytesWritten = 0;
-    if (Refused("WriteFile", PathOf(hFile)))
+    if (Refused("WriteFile", PathOf(hFile), nNumberOfBytesToWrite))
         return FALSE;
     const int fd = DescriptorOf(hFile);
     if (fd < 0) {
@@ -256,6 +256,8 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, 
                      LPOVERLAPPED lpOverlapped) {
     if (lpNumberOfBytesRead != nullptr)
         *lpNumberOfBytesRead = 0;
+    if (Refused("ReadFile", PathOf(hFile), nNumberOfBytesToRead))
+        return FALSE;
     const int fd = DescriptorOf(hFile);
     if (fd < 0) {
         SetLastError(ERROR_INVALID_HANDLE);

@@ -139,6 +139,12 @@ bool CheckChosenStatement(HINSTANCE module, const char* path, CJKBTransactionFil
                                          {CString(path), SystemReason(reader.OpenError())}));
         return false;
     }
+    if (reader.ReadError() != ERROR_SUCCESS) {
+        // Not even its first line could be read: nothing is known of what the file is.
+        ShowImportMessage(module, FillIn(Loaded(module, IDS_STATEMENT_NOT_READ),
+                                         {CString(path), SystemReason(reader.ReadError())}));
+        return false;
+    }
     if (reader.GetFieldCount() < CJKBTransactionFile::kStatementColumns) {
         // A file saved with another separator has one column: that case is worth a grammatical text.
         const CString expected = NumberText(CJKBTransactionFile::kStatementColumns);
@@ -248,4 +254,11 @@ void ImportStatement(HINSTANCE module, IBankAccount* account, IBankStatement* ta
         }
     }
     notImported.Show(module);
+    // A read that failed ended the lines before the file's end: what was posted is only part of the
+    // statement, which the user must know.
+    if (reader.ReadError() != ERROR_SUCCESS) {
+        ShowImportMessage(module, FillIn(Loaded(module, IDS_STATEMENT_READ_STOPPED),
+                                         {CString(path), NumberText(reader.LineNumber()),
+                                          SystemReason(reader.ReadError())}));
+    }
 }

@@ -13,19 +13,6 @@ namespace {
 constexpr unsigned char kUtf8Mark[] = {0xEF, 0xBB, 0xBF};
 constexpr unsigned kReplacement = 0xFFFD;
 
-// The system's error code for a file that the stream could not open for reading: the stream does
-// not keep it, so the file is opened once more, as the system opens it, to learn it.
-DWORD OpenFailure(const char* path) {
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return GetLastError();
-    }
-    // Open now, after all: whatever kept the stream from it has passed.
-    CloseHandle(file);
-    return ERROR_ACCESS_DENIED;
-}
-
 // The offset of the first carriage return or line feed among the `count` bytes at `text`, or
 // `count` when there is none: 64 bytes at a time with one test of them all (a line is most often
 // longer), then sixteen at a time, the rest one by one.
@@ -88,23 +75,51 @@ size_t PutUtf8(unsigned c, char* out) {
 
 } // namespace
 
+CStatementLines::~CStatementLines() {
+    if (m_file != INVALID_HANDLE_VALUE) {
+        // Read only: a failed close loses nothing.
+        CloseHandle(m_file);
+    }
+}
+
 bool CStatementLines::Open(const char* path) {
     m_block.reset(new char[kBlockSize]);
-    // The stream's own buffer would only copy the blocks once more.
-    m_file.rdbuf()->pubsetbuf(nullptr, 0);
-    m_file.open(path, std::ios::in | std::ios::binary);
-    if (!m_file.is_open()) {
-        m_openError = OpenFailure(path);
+    // Read through the system's own handle, so that the system's reason for a file that cannot be
+    // opened, or read, is at hand.
+    m_file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (m_file == INVALID_HANDLE_VALUE) {
+        m_openError = GetLastError();
+        if (m_openError == ERROR_SUCCESS) {
+            m_openError = ERROR_ACCESS_DENIED;
+        }
         return false;
     }
     return true;
 }
 
+size_t CStatementLines::Read(char* bytes, size_t count) {
+    size_t done = 0;
+    while (done < count && m_readError == ERROR_SUCCESS) {
+        DWORD read = 0;
+        SetLastError(ERROR_SUCCESS);
+        if (!ReadFile(m_file, bytes + done, static_cast<DWORD>(count - done), &read, nullptr)) {
+            m_readError = GetLastError() != ERROR_SUCCESS ? GetLastError() : ERROR_READ_FAULT;
+            done += read;
+            break;
+        }
+        if (read == 0) {
+            break;
+        }
+        done += read;
+    }
+    return done;
+}
+
 void CStatementLines::TellForm() {
     // The first block is a few KiB (the file check reads the header alone) and holds the mark.
     m_formTold = true;
-    m_file.read(m_block.get(), static_cast<std::streamsize>(kFirstBlockSize));
-    const size_t count = static_cast<size_t>(std::max<std::streamsize>(m_file.gcount(), 0));
+    const size_t count = Read(m_block.get(), kFirstBlockSize);
     const auto* first = reinterpret_cast<const unsigned char*>(m_block.get());
     m_at = 0;
     m_end = count;
@@ -163,7 +178,7 @@ size_t CStatementLines::DecodeUtf16(size_t rawCount) {
 }
 
 bool CStatementLines::Fill() {
-    if (m_atEnd || !m_file.is_open()) {
+    if (m_atEnd || !IsOpen() || m_readError != ERROR_SUCCESS) {
         return false;
     }
     m_at = 0;
@@ -177,8 +192,7 @@ bool CStatementLines::Fill() {
         m_end = 0;
     }
     if (m_form == Form::Utf16) {
-        m_file.read(m_raw.get(), static_cast<std::streamsize>(kBlockSize / 2));
-        const size_t rawCount = static_cast<size_t>(std::max<std::streamsize>(m_file.gcount(), 0));
+        const size_t rawCount = Read(m_raw.get(), kBlockSize / 2);
         m_end = DecodeUtf16(rawCount);
         if (rawCount == 0) {
             // The end: a high surrogate left over is no character, nor is a byte left over.
@@ -192,8 +206,7 @@ bool CStatementLines::Fill() {
             }
         }
     } else {
-        m_file.read(m_block.get(), static_cast<std::streamsize>(kBlockSize));
-        m_end = static_cast<size_t>(std::max<std::streamsize>(m_file.gcount(), 0));
+        m_end = Read(m_block.get(), kBlockSize);
     }
     if (m_end == 0) {
         m_atEnd = true;
@@ -206,8 +219,10 @@ CStatementLines::Taken CStatementLines::NextLine(char* line, size_t room, size_t
     length = 0;
     bool tooLong = false;
     bool any = false;
+    bool cutShort = false;
     for (;;) {
         if (m_at == m_end && !Fill()) {
+            cutShort = m_readError != ERROR_SUCCESS;
             break;
         }
         if (m_afterCarriageReturn) {
@@ -231,6 +246,11 @@ CStatementLines::Taken CStatementLines::NextLine(char* line, size_t room, size_t
             break;
         }
         m_at = m_end;
+    }
+    if (cutShort) {
+        // The file could not be read further: what was read of this line is not the whole line.
+        length = 0;
+        any = false;
     }
     line[length] = '\0';
     if (!any) {

@@ -15,7 +15,6 @@
 #include <windows.h>
 
 #include <cstddef>
-#include <fstream>
 #include <memory>
 
 class CStatementLines {
@@ -34,13 +33,19 @@ public:
     };
 
     CStatementLines() = default;
+    // Closes the file.
+    ~CStatementLines();
     CStatementLines(const CStatementLines&) = delete;
     CStatementLines& operator=(const CStatementLines&) = delete;
 
     // Opens `path` for reading; false, with the system's error code in OpenError, when it cannot.
     bool Open(const char* path);
-    bool IsOpen() const { return m_file.is_open(); }
+    bool IsOpen() const { return m_file != INVALID_HANDLE_VALUE; }
     DWORD OpenError() const { return m_openError; }
+    // The system's error code of a read that failed, ERROR_SUCCESS while none did. A failed read is
+    // not the end of the file: the lines stop there (the line it cut short is not given, the lines
+    // read whole before it are), and this tells that the file was not read to its end.
+    DWORD ReadError() const { return m_readError; }
 
     // The file's text form, known once the first line was asked for; and the code page the lines'
     // bytes are in: CP_UTF8 for both Unicode forms, CP_ACP otherwise.
@@ -67,9 +72,13 @@ private:
     void TellForm();
     // Turns the UTF-16 bytes of m_raw into UTF-8 in m_block.
     size_t DecodeUtf16(size_t rawCount);
+    // Reads up to `count` bytes into `bytes`, fewer only at the end of the file or after a failed
+    // read (m_readError then set); gives the number read.
+    size_t Read(char* bytes, size_t count);
 
-    std::ifstream m_file;
+    HANDLE m_file = INVALID_HANDLE_VALUE;
     DWORD m_openError = ERROR_SUCCESS;
+    DWORD m_readError = ERROR_SUCCESS;
     Form m_form = Form::CodePage;
     bool m_formTold = false;
     bool m_bigEndian = false;

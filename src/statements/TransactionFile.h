@@ -78,6 +78,9 @@ public:
     // Whether the file was opened, and when it was not, the system's error code of the failure.
     bool IsOpen() const { return m_lines.IsOpen(); }
     DWORD OpenError() const { return m_lines.OpenError(); }
+    // The system's error code of a read of the file that failed, ERROR_SUCCESS while none did: the
+    // lines end there, before the file does (CStatementLines::ReadError).
+    DWORD ReadError() const { return m_lines.ReadError(); }
     // The code page the file's text is in: CP_UTF8 for a file saved as UTF-8 or UTF-16 (with its
     // byte-order mark), CP_ACP otherwise.
     UINT CodePage() const { return m_lines.CodePage(); }

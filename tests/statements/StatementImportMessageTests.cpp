@@ -2,10 +2,13 @@
 // of a statement that could not be read (each case a bad line between two good ones), and a chosen
 // file that is no statement. Under Wine the real message box is checked by
 // StatementImportWindowTests.cpp.
+#include <standin/file_faults.h>
 #include <standin/scripted_user.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -434,6 +437,115 @@ TEST_F(StatementImportMessageTest, AFileThatCannotBeOpenedIsNamedWithTheSystemsR
     EXPECT_EQ((std::vector<std::string>{"Statement.BeginImport()", "Statement.SetBalance(0)"}),
               Calls("Statement."));
     EXPECT_EQ(1u, Messages().size());
+}
+
+// Every file call of an import made to fail on its own, with an error of its kind: opening the
+// statement, each read of it, closing it (and the same calls of the file check the dialog runs,
+// which the import does not depend on). At each step: the status, the lines posted (those read whole
+// before the failure, in order: never a line the failure cut short) and what the user is told.
+TEST_F(StatementImportMessageTest, EachFileCallFailingAloneIsToldAndPostsNoLineCutShort) {
+    // Lines enough for several of the reader's blocks.
+    std::vector<std::string> lines = {LayoutHeader()};
+    constexpr size_t kLines = 1200;
+    for (size_t i = 0; i < kLines; ++i)
+        lines.push_back(Line("REF" + std::to_string(i), std::to_string(i) + ".25"));
+    const std::string text = FileText(lines);
+    const std::map<std::string, DWORD> errorOf = {
+        {"CreateFileA", ERROR_ACCESS_DENIED}, {"ReadFile", ERROR_READ_FAULT}, {"CloseHandle", ERROR_GEN_FAILURE}};
+    struct Run {
+        HRESULT result = E_FAIL;
+        LONG status = -1;
+        std::string path;
+        std::vector<std::string> references;
+        std::vector<std::string> told;
+        std::vector<standin::FileCall> calls;
+    };
+    auto run = [&](std::int64_t failAt, DWORD error) {
+        user::Reset();
+        Run made;
+        Choose(text);
+        made.path = hoststub::Narrow(dialog_->Script().fileName->c_str());
+        const size_t postedBefore = target_->Posted().size();
+        standin::FailFileCallAt(failAt, error);
+        made.result = Import();
+        standin::StopFileFaults();
+        made.status = Status();
+        made.calls = standin::FileCallsMade();
+        const std::vector<std::string> all = References();
+        made.references.assign(all.begin() + static_cast<std::ptrdiff_t>(postedBefore), all.end());
+        made.told = Messages();
+        return made;
+    };
+    auto reasonOf = [](DWORD error) {
+        char reason[512] = {};
+        const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                            error, 0, reason, sizeof reason, nullptr);
+        return std::string(reason, length >= 2 ? length - 2 : 0);
+    };
+    // The references of the first `count` lines.
+    auto firstLines = [](size_t count) {
+        std::vector<std::string> references;
+        for (size_t i = 0; i < count; ++i)
+            references.push_back("REF" + std::to_string(i));
+        return references;
+    };
+
+    const Run clean = run(0, ERROR_SUCCESS);
+    ASSERT_HR(S_OK, clean.result);
+    ASSERT_EQ(firstLines(kLines), clean.references);
+    ASSERT_TRUE(clean.told.empty()) << clean.told.front();
+    // The import's own opening is the last; the calls before it are the file check's.
+    size_t opened = clean.calls.size();
+    for (size_t i = 0; i < clean.calls.size(); ++i) {
+        if (clean.calls[i].function == "CreateFileA")
+            opened = i;
+    }
+    ASSERT_LT(opened, clean.calls.size());
+    EXPECT_LE(4, std::count_if(clean.calls.begin() + static_cast<std::ptrdiff_t>(opened), clean.calls.end(),
+                               [](const standin::FileCall& call) { return call.function == "ReadFile"; }));
+    EXPECT_EQ("CloseHandle", clean.calls.back().function);
+
+    size_t bytesRead = 0; // by the import before the call
+    for (size_t i = 0; i < clean.calls.size(); ++i) {
+        const standin::FileCall& call = clean.calls[i];
+        auto error = errorOf.find(call.function);
+        ASSERT_NE(errorOf.end(), error) << "a file call the walk does not know: " << call.function;
+        SCOPED_TRACE("call " + std::to_string(i + 1) + " of " + std::to_string(clean.calls.size()) + ": " +
+                     call.function + " failing with " + std::to_string(error->second));
+        const Run failed = run(static_cast<std::int64_t>(i + 1), error->second);
+        EXPECT_TRUE(standin::FileCallRefused());
+        EXPECT_HR(S_OK, failed.result);
+        EXPECT_EQ(0, failed.status);
+        if (i < opened || call.function == "CloseHandle") {
+            // The file check's calls, and a close after every line was read, change nothing.
+            EXPECT_EQ(firstLines(kLines), failed.references);
+            EXPECT_TRUE(failed.told.empty()) << failed.told.front();
+        } else if (call.function == "CreateFileA") {
+            EXPECT_TRUE(failed.references.empty());
+            EXPECT_EQ(std::vector<std::string>{"The file " + failed.path +
+                                               " cannot be opened: " + reasonOf(error->second)},
+                      failed.told);
+        } else if (std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(bytesRead), '\n') == 0) {
+            // Not even the header was read whole.
+            EXPECT_TRUE(failed.references.empty());
+            EXPECT_EQ(std::vector<std::string>{"The file " + failed.path +
+                                               " cannot be read: " + reasonOf(error->second)},
+                      failed.told);
+        } else {
+            // The lines whose line end came before the failing read are posted; the rest are not.
+            const size_t whole =
+                static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(bytesRead), '\n'));
+            EXPECT_EQ(firstLines(whole - 1), failed.references);
+            EXPECT_EQ(std::vector<std::string>{"The file " + failed.path + " cannot be read after its line " +
+                                               std::to_string(whole) +
+                                               ", and the lines after it were not imported: " +
+                                               reasonOf(error->second)},
+                      failed.told);
+        }
+        // What the import's read at this call took of the file, as the clean run read it.
+        if (i > opened && call.function == "ReadFile")
+            bytesRead = std::min(text.size(), bytesRead + call.bytes);
+    }
 }
 
 } // namespace

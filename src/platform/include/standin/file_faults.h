@@ -2,7 +2,7 @@
 // turn with an error of their choosing and check what the operation leaves on the disk.
 //
 // While the seam is watching, every call of the stand-in's file functions (GetFileAttributesA,
-// CreateFileA, GetFileType, GetFinalPathNameByHandleA, WriteFile, FlushFileBuffers,
+// CreateFileA, GetFileType, GetFinalPathNameByHandleA, ReadFile, WriteFile, FlushFileBuffers,
 // CloseHandle, DeleteFileA, MoveFileExA, ReplaceFileA, and the C run-time's _open_osfhandle and
 // _fdopen, whose stream writes and closes through WriteFile and CloseHandle) is counted and
 // recorded with the path it concerns. The call chosen fails as if the system had given the chosen
@@ -27,6 +27,7 @@ namespace standin {
 struct FileCall {
     std::string function; // "CreateFileA", "WriteFile", ...
     std::string path;     // the Windows path given, or the path of the handle's file
+    DWORD bytes = 0;      // ReadFile and WriteFile: the bytes asked for
 };
 
 // Starts watching this thread's file calls, counted from zero with an empty record. The n-th call
@@ -48,7 +49,7 @@ namespace standin_files {
 
 // For the file functions: counts and records one call of this thread while the seam watches, and
 // gives the error it is to fail with, or ERROR_SUCCESS to go on.
-DWORD FileFault(const char* function, const std::string& path);
+DWORD FileFault(const char* function, const std::string& path, DWORD bytes = 0);
 
 } // namespace standin_files
 
