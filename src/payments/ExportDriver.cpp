@@ -213,7 +213,27 @@ CString MakeAccountKey(IBankAccount* account) {
     return key;
 }
 
-HRESULT RunPaymentExport(HINSTANCE module, IPaymentBatch* batch, IBankAccount* account, LONG& serviceStatus) {
+namespace {
+
+// What the user confirmed of the batch in the dialog, and the file the chooser gave.
+struct BatchIdentity {
+    CString serialText;
+    CString serviceUserNumber;
+    CString narrative;
+    const CString fileNumber{"001"};
+    DATE processingDate = 0;
+    DATE creationDate = 0;
+    DATE expirationDate = 0;
+    CString chosenPath;
+};
+
+// The export's first step, its batch's identity up to the chooser: the host's payment file settings,
+// the account's stored values, the dialog (shown again while another export takes the offered serial
+// number), the values stored for the next batch, then the chooser. False when the export ends here,
+// `serviceStatus` and `result` saying how: cancelled in the dialog or the chooser, or a batch too
+// large for the file.
+bool SettleBatchIdentity(HINSTANCE module, IPaymentBatch* batch, IBankAccount* account, BatchIdentity& identity,
+                         LONG& serviceStatus, HRESULT& result) {
     PaymentFileSettings settings = GetPaymentFileSettingsFromHost();
     CString initialFileName = ResolveDefaultPaymentPath(settings.defaultFileName, settings.defaultDirectory);
     serviceStatus = kStatusWritten;
@@ -232,9 +252,8 @@ HRESULT RunPaymentExport(HINSTANCE module, IPaymentBatch* batch, IBankAccount* a
     CString narrativeKey = CString("DORVNetContraRef") + accountKey;
 
     CString storedSerial("000001");
-    CString serviceUserNumber;
-    CString narrative;
-    const CString fileNumber("001");
+    CString& serviceUserNumber = identity.serviceUserNumber;
+    CString& narrative = identity.narrative;
     ReadSettingText(serialKey, storedSerial);
     ReadSettingText(serviceUserNumberKey, serviceUserNumber);
     ReadSettingText(narrativeKey, narrative);
@@ -242,13 +261,13 @@ HRESULT RunPaymentExport(HINSTANCE module, IPaymentBatch* batch, IBankAccount* a
 
     // The dialog, shown again with the next free serial number when another export of the account
     // took the offered one while it was open.
-    CString serialText;
-    DATE processingDate = 0;
+    CString& serialText = identity.serialText;
+    DATE& processingDate = identity.processingDate;
     for (;;) {
-        CDORVNetPayInfoDialog dialog(offeredSerial, serviceUserNumber, fileNumber, processingDate, narrative);
+        CDORVNetPayInfoDialog dialog(offeredSerial, serviceUserNumber, identity.fileNumber, processingDate, narrative);
         if (dialog.DoModal() != IDOK) {
             serviceStatus = kStatusCancelled;
-            return S_OK;
+            return false;
         }
         serialText = dialog.GetSerialNo();
         serviceUserNumber = dialog.GetServiceUserNumber();
@@ -265,7 +284,8 @@ HRESULT RunPaymentExport(HINSTANCE module, IPaymentBatch* batch, IBankAccount* a
             caption.LoadString(module, IDS_COMPONENT_NAME);
             text.LoadString(module, IDS_TOO_MANY_PAYMENTS);
             MessageBoxA(GetActiveWindow(), text, caption, MB_OK | MB_ICONWARNING);
-            return kResultTooLarge;
+            result = kResultTooLarge;
+            return false;
         }
 
         // Under the machine's lock of the settings file, and only for the read and the writes: has
@@ -295,16 +315,23 @@ HRESULT RunPaymentExport(HINSTANCE module, IPaymentBatch* batch, IBankAccount* a
             ShowSerialNotStored(module, notStored);
         break;
     }
-    DATE creationDate = static_cast<DATE>(static_cast<LONG>(GetCurrentDateTime()));
-    DATE expirationDate = ExpirationDateAfter(processingDate);
+    identity.creationDate = static_cast<DATE>(static_cast<LONG>(GetCurrentDateTime()));
+    identity.expirationDate = ExpirationDateAfter(processingDate);
 
     CSaveFileChooser chooser(settings.extension, initialFileName,
                              OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR, filter);
     if (chooser.DoModal() != IDOK) {
         serviceStatus = kStatusCancelled;
-        return S_OK;
+        return false;
     }
+    identity.chosenPath = chooser.GetPathName();
+    return true;
+}
 
+// The export's second step, the file of the batch so identified: every record written beside the
+// chosen file, the payments' statuses, and the file put in place only when complete and accepted.
+HRESULT WriteBatchFile(HINSTANCE module, IPaymentBatch* batch, const BatchIdentity& identity,
+                       LONG& serviceStatus) {
     // The modulus check as the settings file asks for it (and its tables), read once the file is
     // chosen: a cancelled export needs neither.
     const CBankDetailsCheck modulusCheck = CBankDetailsCheck::ForExport();
@@ -314,7 +341,12 @@ HRESULT RunPaymentExport(HINSTANCE module, IPaymentBatch* batch, IBankAccount* a
     LONG secondCount = 0;
     const bool counted = SUCCEEDED(batch->Count(&secondCount));
 
-    const CString chosenPath = chooser.GetPathName();
+    const CString& chosenPath = identity.chosenPath;
+    const CString& serialText = identity.serialText;
+    const CString& narrative = identity.narrative;
+    // The volume label trims it for the labels after it.
+    CString serviceUserNumber = identity.serviceUserNumber;
+    const DATE processingDate = identity.processingDate;
     CPaymentFile file(chosenPath);
     if (!file.Get()) {
         serviceStatus = kStatusNotWritten;
@@ -324,9 +356,9 @@ HRESULT RunPaymentExport(HINSTANCE module, IPaymentBatch* batch, IBankAccount* a
 
     HRESULT result = S_OK;
     WriteVolumeLabel(file.Get(), serialText, serviceUserNumber);
-    WriteHeaderLabel1(file.Get(), serviceUserNumber, serialText, creationDate, expirationDate);
+    WriteHeaderLabel1(file.Get(), serviceUserNumber, serialText, identity.creationDate, identity.expirationDate);
     WriteHeaderLabel2(file.Get());
-    WriteUserHeaderLabel(file.Get(), processingDate, fileNumber);
+    WriteUserHeaderLabel(file.Get(), processingDate, identity.fileNumber);
 
     CBatchModulusFindings modulusFindings;
 
@@ -375,7 +407,7 @@ HRESULT RunPaymentExport(HINSTANCE module, IPaymentBatch* batch, IBankAccount* a
     }
     firstPayment.Reset();
 
-    WriteEndOfFileLabel1(file.Get(), serviceUserNumber, serialText, creationDate, expirationDate);
+    WriteEndOfFileLabel1(file.Get(), serviceUserNumber, serialText, identity.creationDate, identity.expirationDate);
     WriteEndOfFileLabel2(file.Get());
     WriteUserTrailerLabel(file.Get(), runningTotal, runningTotal, 1, secondCount);
 
@@ -415,4 +447,14 @@ HRESULT RunPaymentExport(HINSTANCE module, IPaymentBatch* batch, IBankAccount* a
         return S_OK;
     }
     return result;
+}
+
+} // namespace
+
+HRESULT RunPaymentExport(HINSTANCE module, IPaymentBatch* batch, IBankAccount* account, LONG& serviceStatus) {
+    BatchIdentity identity;
+    HRESULT result = S_OK;
+    if (!SettleBatchIdentity(module, batch, account, identity, serviceStatus, result))
+        return result;
+    return WriteBatchFile(module, batch, identity, serviceStatus);
 }
