@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CommandSupport.h"
+#include "PaymentFileCheck.h"
 #include "calendar/Calendar.h"
 
 namespace dorvnet {

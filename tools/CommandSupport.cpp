@@ -47,13 +47,6 @@ ComPtr<ITarqBank> OpenBank(const ComponentModule& module) {
     return bank;
 }
 
-std::string FormatDay(std::chrono::year_month_day day) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(day.year()),
-                  static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
-    return text;
-}
-
 hoststub::OleString FromUtf8(const std::string& text) {
     hoststub::OleString wide;
     for (size_t i = 0; i < text.size();) {

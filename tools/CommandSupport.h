@@ -4,7 +4,6 @@
 
 #include <TarqDORVNet.h>
 
-#include <chrono>
 #include <string>
 #include <utility>
 
@@ -25,9 +24,6 @@ hoststub::OleString FromUtf8(const std::string& text);
 
 // "--account SORTCODE:ACCOUNTNO" as its two parts; a UsageError for any other form.
 std::pair<std::string, std::string> ParseAccount(const std::string& text);
-
-// A day as YYYY-MM-DD.
-std::string FormatDay(std::chrono::year_month_day day);
 
 // A new bank of the module.
 ComPtr<ITarqBank> OpenBank(const ComponentModule& module);

@@ -18,6 +18,7 @@
 #include "CommandSupport.h"
 #include "HostSetup.h"
 #include "JsonOutput.h"
+#include "PaymentFileCheck.h"
 #include "calendar/Calendar.h"
 #include "hoststub/BankAccountStub.h"
 #include "hoststub/ConfigurationStub.h"

@@ -130,13 +130,6 @@ std::string Pounds(int64_t pence) {
     return text;
 }
 
-std::string FormatDay(std::chrono::year_month_day day) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(day.year()),
-                  static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
-    return text;
-}
-
 // A yyddd date: the year's last two digits and the day of the year, in the years 2000 to 2099 when
 // nothing comes before it. A date that follows another (the expiration and processing dates follow
 // the creation date) is in the first year with those digits at or after `notBefore`, so that a file
@@ -183,6 +176,13 @@ CodeKind KindOfCode(std::string_view code) {
 }
 
 } // namespace
+
+std::string FormatDay(std::chrono::year_month_day day) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(day.year()),
+                  static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
+    return text;
+}
 
 // The checker itself: records are checked as they arrive, and nothing of the file is kept but what
 // later records are compared with (the volume's labels, the header labels of the file being read,

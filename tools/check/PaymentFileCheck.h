@@ -24,6 +24,7 @@
 // is checked: the memory taken does not grow with the file.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -152,5 +153,8 @@ void PrintCheckError(std::FILE* out, const std::string& file, const std::string&
 // Text of the command line or the file as UTF-8, as every JSON document holds it: text that is
 // UTF-8 already stays as it is; other text is taken to be in the ANSI code page and converted.
 std::string TextAsUtf8(std::string_view text);
+
+// A day as YYYY-MM-DD, as the checker's messages and dorvnet's commands write it.
+std::string FormatDay(std::chrono::year_month_day day);
 
 } // namespace dorvnet
