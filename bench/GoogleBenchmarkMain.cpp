@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <standin/debug_output.h>
+#include <testcontrols/debug_output.h>
 
 #include "BenchSupport.h"
 #include "HeapCounter.h"

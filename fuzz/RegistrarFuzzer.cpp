@@ -3,7 +3,7 @@
 // registration and unregistration run the module's scripts. The registrar answers only with its
 // documented results, refuses a script in both modes or in neither, and changes nothing for a
 // script it refuses.
-#include <standin/registry.h>
+#include <testcontrols/registry.h>
 #include <windows.h>
 #include <winreg.h>
 

@@ -2,7 +2,7 @@
 // import opens it, its columns located, and its lines read one by one to the end of the file, past
 // lines that cannot be read, as the import reads them. Every posting's values must keep the limits
 // the reader promises, and every read takes one line.
-#include <standin/debug_output.h>
+#include <testcontrols/debug_output.h>
 #include <windows.h>
 
 #include <algorithm>

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <thread>
 
-#include <standin/clock.h>
-#include <standin/registry.h>
-#include <standin/scripted_user.h>
-#include <standin/shell_folders.h>
+#include <testcontrols/clock.h>
+#include <testcontrols/registry.h>
+#include <testcontrols/scripted_user.h>
+#include <testcontrols/shell_folders.h>
 
 #include "resources/resource.h"
 

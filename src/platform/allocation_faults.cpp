@@ -1,5 +1,5 @@
-// The allocation-failure seam of standin/allocation_faults.h.
-#include <standin/allocation_faults.h>
+// The allocation-failure seam of testcontrols/allocation_faults.h.
+#include <testcontrols/allocation_faults.h>
 
 namespace {
 

@@ -2,7 +2,7 @@
 // text.
 #include <windows.h>
 
-#include <standin/allocation_faults.h>
+#include <testcontrols/allocation_faults.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +17,7 @@ BSTR Allocate(UINT bytes) {
     if (bytes > kMaxBytes) {
         return nullptr;
     }
-    // Tests may refuse any allocation of the process, these included (standin/allocation_faults.h).
+    // Tests may refuse any allocation of the process, these included (testcontrols/allocation_faults.h).
     if (standin::AllocationRefused()) {
         return nullptr;
     }

@@ -1,5 +1,5 @@
 // Automation dates (days since 30 December 1899, the fraction being the time of day) and the clock.
-#include <standin/clock.h>
+#include <testcontrols/clock.h>
 #include <windows.h>
 
 #include <chrono>

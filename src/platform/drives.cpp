@@ -1,5 +1,5 @@
 // The mapping of Windows paths onto the linux file system, shared by the stand-in's file functions.
-#include <standin/drives.h>
+#include <testcontrols/drives.h>
 
 #include <cctype>
 #include <map>

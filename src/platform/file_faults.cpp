@@ -1,5 +1,5 @@
-// The file-failure seam of standin/file_faults.h.
-#include <standin/file_faults.h>
+// The file-failure seam of testcontrols/file_faults.h.
+#include <testcontrols/file_faults.h>
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <windows.h>
 #include <fileapi.h>
 #include <io.h>
-#include <standin/drives.h>
-#include <standin/file_faults.h>
+#include <testcontrols/drives.h>
+#include <testcontrols/file_faults.h>
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 // The file search over the linux file system.
 #include <windows.h>
 #include <fileapi.h>
-#include <standin/drives.h>
+#include <testcontrols/drives.h>
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 // Last error, debugger output, modules and string resources.
 #include <windows.h>
 
-#include <standin/debug_output.h>
+#include <testcontrols/debug_output.h>
 
 #include <dlfcn.h>
 #include <link.h>

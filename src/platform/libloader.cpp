@@ -14,7 +14,7 @@
 #include <string>
 
 #include "common_controls.h"
-#include "standin/drives.h"
+#include "testcontrols/drives.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Initialization files over the linux file system.
 #include <windows.h>
 #include <winbase_profile.h>
-#include <standin/drives.h>
+#include <testcontrols/drives.h>
 
 #include <algorithm>
 #include <atomic>

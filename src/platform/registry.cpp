@@ -1,7 +1,7 @@
-// The stand-in's registry: one tree of keys in memory, optionally kept in a file (standin/registry.h).
+// The stand-in's registry: one tree of keys in memory, optionally kept in a file (testcontrols/registry.h).
 #include <windows.h>
 #include <winreg.h>
-#include <standin/registry.h>
+#include <testcontrols/registry.h>
 
 #include <cstdio>
 #include <cstring>

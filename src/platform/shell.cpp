@@ -2,8 +2,8 @@
 #include <windows.h>
 #include <shlobj.h>
 #include <shlwapi.h>
-#include <standin/drives.h>
-#include <standin/shell_folders.h>
+#include <testcontrols/drives.h>
+#include <testcontrols/shell_folders.h>
 
 #include <cstring>
 #include <mutex>

@@ -1,4 +1,4 @@
-// The scripted user (standin/scripted_user.h): the setup, the queued actions and the record.
+// The scripted user (testcontrols/scripted_user.h): the setup, the queued actions and the record.
 #include "ui_state.h"
 
 using namespace standin::ui;

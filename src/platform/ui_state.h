@@ -1,10 +1,10 @@
 // The linux stand-in's window manager: modal dialogs from the templates the modules registered, their
 // controls, message boxes, the common save-file dialog and the common controls' date picker, all
-// played by the scripted user (standin/scripted_user.h) and recorded for the tests. This header is
+// played by the scripted user (testcontrols/scripted_user.h) and recorded for the tests. This header is
 // what its files (ui_*.cpp) share: the windows, the queued actions, the record of what was shown,
 // and the functions they call on each other.
 //
-// Needed by the programs that standin/scripted_user.h names.
+// Needed by the programs that testcontrols/scripted_user.h names.
 #pragma once
 
 #include <windows.h>
@@ -32,8 +32,8 @@
 #include "common_controls.h"
 #include "module_resources.h"
 
-#include "standin/drives.h"
-#include "standin/scripted_user.h"
+#include "testcontrols/drives.h"
+#include "testcontrols/scripted_user.h"
 
 namespace standin::ui {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "common/TempFolder.h"
-#include "standin/drives.h"
-#include "standin/scripted_user.h"
+#include "testcontrols/drives.h"
+#include "testcontrols/scripted_user.h"
 
 namespace {
 

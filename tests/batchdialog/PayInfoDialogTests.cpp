@@ -15,7 +15,7 @@
 #include "common/FixedClock.h"
 #include "common/Status.h"
 #include "resources/resource.h"
-#include "standin/scripted_user.h"
+#include "testcontrols/scripted_user.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // registry file, which keeps what registration entered.
 #include <TarqDORVNet.h>
 #include <winreg.h>
-#include <standin/registry.h>
+#include <testcontrols/registry.h>
 
 #include <gtest/gtest.h>
 

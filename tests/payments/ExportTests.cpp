@@ -28,9 +28,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include <standin/file_faults.h>
-#include <standin/scripted_user.h>
-#include <standin/shell_folders.h>
+#include <testcontrols/file_faults.h>
+#include <testcontrols/scripted_user.h>
+#include <testcontrols/shell_folders.h>
 
 #include "calendar/Calendar.h"
 #include "common/CheckedPaymentFile.h"

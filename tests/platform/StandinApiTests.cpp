@@ -2,7 +2,7 @@
 // readers, the ANSI code page fixed at Windows-1252, and a fault where the real platform faults.
 #include "PlatformTestHelpers.h"
 
-#include <standin/debug_output.h>
+#include <testcontrols/debug_output.h>
 #include <standin/module_resources.h>
 
 #include <cstring>

@@ -3,9 +3,9 @@
 // settings write which cannot complete leaves the old file as it was.
 #include <windows.h>
 #include <shlobj.h>
-#include <standin/drives.h>
-#include <standin/file_faults.h>
-#include <standin/shell_folders.h>
+#include <testcontrols/drives.h>
+#include <testcontrols/file_faults.h>
+#include <testcontrols/shell_folders.h>
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // an empty registry in memory, and the failure plan for changes under a key.
 #include <windows.h>
 #include <winreg.h>
-#include <standin/registry.h>
+#include <testcontrols/registry.h>
 
 #include <gtest/gtest.h>
 

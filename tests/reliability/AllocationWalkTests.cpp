@@ -2,7 +2,7 @@
 //
 // A walk runs an operation once to count the allocations it makes (every operator new of the
 // process and every BSTR the platform allocates, through the one count of
-// standin/allocation_faults.h), then once for each of them with that allocation refused, and again
+// testcontrols/allocation_faults.h), then once for each of them with that allocation refused, and again
 // with that one and every later one refused, as when memory runs out for good. Each run starts from
 // the same state and must end as the operation's documentation allows: its success, or a status of
 // the error convention (0x800AFFFD "Out of Memory", 0x8000FFFF, 0x8007000E where an error object
@@ -14,8 +14,8 @@
 // value old or new, every transaction the host received complete and in order.
 #include <gtest/gtest.h>
 
-#include <standin/allocation_faults.h>
-#include <standin/debug_output.h>
+#include <testcontrols/allocation_faults.h>
+#include <testcontrols/debug_output.h>
 
 #include <algorithm>
 #include <cctype>

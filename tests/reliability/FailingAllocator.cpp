@@ -1,6 +1,6 @@
 // The allocation walk's own global operator new and delete: every form, for the whole test program
 // (the platform library and the C++ library call these too). Each allocation asks the stand-in's
-// allocation-failure seam (standin/allocation_faults.h), so that operator new and the platform's
+// allocation-failure seam (testcontrols/allocation_faults.h), so that operator new and the platform's
 // BSTRs share one count; a refused one fails as the language requires, with std::bad_alloc or, for
 // the nothrow forms, null. Memory comes from the C library's malloc, so a leak checker that watches
 // malloc still sees every block.
@@ -15,7 +15,7 @@
 // code that asked is the first frame past operator new that is not the C or C++ library: told by
 // the object it lies in (the platform library) or by the exported symbol it lies in (namespace
 // hoststub; the program is linked with its symbols exported).
-#include <standin/allocation_faults.h>
+#include <testcontrols/allocation_faults.h>
 
 #include <dlfcn.h>
 #include <execinfo.h>

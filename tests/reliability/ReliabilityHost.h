@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <standin/scripted_user.h>
-#include <standin/shell_folders.h>
+#include <testcontrols/scripted_user.h>
+#include <testcontrols/shell_folders.h>
 
 #include <filesystem>
 #include <fstream>

@@ -2,7 +2,7 @@
 // machine-wide data folder: no folder, then one, then a change that the kept path does not follow.
 #include "settings/SettingsStore.h"
 
-#include <standin/shell_folders.h>
+#include <testcontrols/shell_folders.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "DebugOutputCapture.h"
 
-#include <standin/debug_output.h>
+#include <testcontrols/debug_output.h>
 
 namespace statementtest {
 

@@ -2,8 +2,8 @@
 // of a statement that could not be read (each case a bad line between two good ones), and a chosen
 // file that is no statement. Under Wine the real message box is checked by
 // StatementImportWindowTests.cpp.
-#include <standin/file_faults.h>
-#include <standin/scripted_user.h>
+#include <testcontrols/file_faults.h>
+#include <testcontrols/scripted_user.h>
 
 #include <gtest/gtest.h>
 

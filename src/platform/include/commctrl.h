@@ -54,7 +54,7 @@ typedef struct tagNMDATETIMECHANGE {
 EXTERN_C_START
 
 // Registers the classes of the set dwICC; FALSE for a structure whose dwSize is not 8. Every call is
-// recorded (standin/scripted_user.h).
+// recorded (testcontrols/scripted_user.h).
 BOOL WINAPI InitCommonControlsEx(const INITCOMMONCONTROLSEX* picce);
 
 EXTERN_C_END

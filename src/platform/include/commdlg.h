@@ -1,7 +1,7 @@
 // Stand-in for the SDK's commdlg.h (and the error codes of cderr.h): the common save-file dialog.
 //
 // GetSaveFileNameA records what it was given and is answered by the scripted user
-// (standin/scripted_user.h): a chosen path or a cancellation. As the real dialog does, it resolves
+// (testcontrols/scripted_user.h): a chosen path or a cancellation. As the real dialog does, it resolves
 // a name typed without a folder against the folder of the initial file name, adds the default
 // extension (its first three characters) to a name typed without an extension, and, with
 // OFN_OVERWRITEPROMPT, asks before replacing an existing file (a message box the scripted user

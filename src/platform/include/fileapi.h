@@ -2,7 +2,7 @@
 // file search, and what the payment export needs to put a new file in place of an old one (the
 // file's attributes, kind and final path, a new file written and flushed to the disk, deletion).
 //
-// Paths are Windows paths and are mapped onto the linux file system as standin/drives.h describes
+// Paths are Windows paths and are mapped onto the linux file system as testcontrols/drives.h describes
 // (drive letters to folders named by the stand-in host's setup; backslashes and slashes both
 // separate; a path that starts with a slash is a plain linux path). File names are compared as the
 // linux file system compares them; only the search pattern matches without regard to case.

@@ -3,7 +3,7 @@
 //
 // The only system library off Windows is the common controls library, "comctl32.dll" (any case),
 // whose one entry is "InitCommonControlsEx" (commctrl.h); the scripted user's setup can make the
-// library or the entry missing (standin/scripted_user.h).
+// library or the entry missing (testcontrols/scripted_user.h).
 #ifndef DORVNET_STANDIN_LIBLOADERAPI_H
 #define DORVNET_STANDIN_LIBLOADERAPI_H
 

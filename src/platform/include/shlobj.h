@@ -2,7 +2,7 @@
 // them (the machine-wide application data folder).
 //
 // Off Windows no folder is known until the stand-in host's setup names it
-// (standin/shell_folders.h); until then the shell cannot give it.
+// (testcontrols/shell_folders.h); until then the shell cannot give it.
 #ifndef DORVNET_STANDIN_SHLOBJ_H
 #define DORVNET_STANDIN_SHLOBJ_H
 

@@ -29,7 +29,7 @@ DWORD WINAPI GetLastError(void);
 void WINAPI SetLastError(DWORD dwErrCode);
 
 // The debugger output channel. Off Windows the messages are kept in order, in memory, for the
-// process's own readers (standin/debug_output.h).
+// process's own readers (testcontrols/debug_output.h).
 void WINAPI OutputDebugStringA(LPCSTR lpOutputString);
 
 // A null name gives the handle of the program itself; otherwise the name of a module (shared

@@ -1,7 +1,7 @@
 // Stand-in for the initialization-file part of the SDK's winbase.h.
 //
 // Initialization files are lines of text: "[section]" headers, then "key=value" lines. Paths are
-// Windows paths, mapped onto the linux file system as standin/drives.h describes.
+// Windows paths, mapped onto the linux file system as testcontrols/drives.h describes.
 //
 // Reading: section and key names are compared without regard to case, blanks (spaces and tabs)
 // around names and values are not part of them, and a value enclosed in a matching pair of single or

@@ -1,6 +1,6 @@
 // Stand-in for the SDK's wingdi.h: the two drawing calls a dialog's colour handler makes. There is
 // no drawing off Windows; each device context remembers its background mode, so that what a window
-// would have painted can be read back (standin/scripted_user.h).
+// would have painted can be read back (testcontrols/scripted_user.h).
 #ifndef DORVNET_STANDIN_WINGDI_H
 #define DORVNET_STANDIN_WINGDI_H
 

@@ -4,7 +4,7 @@
 // The stand-in's registry is one tree per process with the predefined roots HKEY_CLASSES_ROOT,
 // HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE and HKEY_USERS (independent of each other: HKEY_CLASSES_ROOT
 // is not a merged view here). It starts empty and lives in memory; the stand-in host may have it
-// loaded from and saved to a file (standin/registry.h). Behaviour follows the documented Win32 one
+// loaded from and saved to a file (testcontrols/registry.h). Behaviour follows the documented Win32 one
 // for what the component does:
 //   - Key and value names are compared without regard to case and keep the case they were created
 //     with; subkeys are enumerated in alphabetical order without regard to case, values in the

@@ -3,13 +3,13 @@
 // focus, the active window, window placement and icons.
 //
 // Off Windows there is no screen and no user. A modal dialog or message box is played by the
-// scripted user of standin/scripted_user.h: DialogBoxParamA builds the dialog's windows from the
+// scripted user of testcontrols/scripted_user.h: DialogBoxParamA builds the dialog's windows from the
 // template a module registered (standin/module_resources.h), sends WM_INITDIALOG, then turns each queued
 // action of the script into the messages that the window manager and the controls would send, until
 // the dialog ends. Every window shown is recorded for the test to read back.
 //
 // Needed by the module itself, whose batch dialog, chooser and message boxes call it, and played
-// only for the programs that standin/scripted_user.h names.
+// only for the programs that testcontrols/scripted_user.h names.
 #ifndef DORVNET_STANDIN_WINUSER_DIALOGS_H
 #define DORVNET_STANDIN_WINUSER_DIALOGS_H
 

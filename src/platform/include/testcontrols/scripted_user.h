@@ -1,4 +1,4 @@
-// Stand-in only: the scripted user who answers the component's windows off Windows.
+// A test control of the stand-in (linux only): the scripted user who answers the component's windows off Windows.
 //
 // A test (or the command-line host) queues what the user does, runs the code that shows the
 // windows, then reads back every window that was shown. The actions are played in order as the
@@ -22,8 +22,8 @@
 // (tests/payments, tests/statements, tests/reliability), which drive the export with its windows
 // natively under the sanitizers and valgrind, and dorvnet and the benchmarks through the stand-in
 // host's setup (tools/HostSetupStandin.cpp), which answers the windows as dorvnet's options say.
-#ifndef DORVNET_STANDIN_SCRIPTED_USER_H
-#define DORVNET_STANDIN_SCRIPTED_USER_H
+#ifndef DORVNET_TESTCONTROLS_SCRIPTED_USER_H
+#define DORVNET_TESTCONTROLS_SCRIPTED_USER_H
 
 #include <windows.h>
 #include <commctrl.h>

@@ -1,4 +1,4 @@
-// Stand-in only: a file-failure seam, for tests that make each file call of an operation fail in
+// A test control of the stand-in (linux only): a file-failure seam, for tests that make each file call of an operation fail in
 // turn with an error of their choosing and check what the operation leaves on the disk.
 //
 // While the seam is watching, every call of the stand-in's file functions (GetFileAttributesA,
@@ -13,8 +13,8 @@
 //
 // The seam belongs to the thread that starts it: other threads' calls are neither counted nor
 // refused. The same operation run again on the same inputs makes the same calls in the same order.
-#ifndef DORVNET_STANDIN_FILE_FAULTS_H
-#define DORVNET_STANDIN_FILE_FAULTS_H
+#ifndef DORVNET_TESTCONTROLS_FILE_FAULTS_H
+#define DORVNET_TESTCONTROLS_FILE_FAULTS_H
 
 #include <windows.h>
 

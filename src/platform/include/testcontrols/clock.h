@@ -1,10 +1,10 @@
-// Stand-in only: a fixed local clock, for the command-line host's "--today" and for tests that run
+// A test control of the stand-in (linux only): a fixed local clock, for the command-line host's "--today" and for tests that run
 // a whole module whose own clock they cannot reach. While fixed, GetLocalTime gives exactly this
 // date and time.
 //
 // Needed by dorvnet's --today (tools/HostSetupStandin.cpp).
-#ifndef DORVNET_STANDIN_CLOCK_H
-#define DORVNET_STANDIN_CLOCK_H
+#ifndef DORVNET_TESTCONTROLS_CLOCK_H
+#define DORVNET_TESTCONTROLS_CLOCK_H
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-// Stand-in only: an allocation-failure seam, for tests that make each allocation of an operation
+// A test control of the stand-in (linux only): an allocation-failure seam, for tests that make each allocation of an operation
 // fail in turn and check that the operation still ends cleanly.
 //
 // One counter serves every allocator of the process: the stand-in's BSTR allocations
@@ -12,8 +12,8 @@
 //
 // Needed by the allocation walk (tests/reliability/AllocationWalkTests.cpp and
 // FailingAllocator.cpp).
-#ifndef DORVNET_STANDIN_ALLOCATION_FAULTS_H
-#define DORVNET_STANDIN_ALLOCATION_FAULTS_H
+#ifndef DORVNET_TESTCONTROLS_ALLOCATION_FAULTS_H
+#define DORVNET_TESTCONTROLS_ALLOCATION_FAULTS_H
 
 #include <cstdint>
 

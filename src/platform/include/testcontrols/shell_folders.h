@@ -1,12 +1,12 @@
-// Stand-in only: the shell's special folders, as the stand-in host's setup names them. There is no
+// A test control of the stand-in (linux only): the shell's special folders, as the stand-in host's setup names them. There is no
 // default: until a folder is set the shell cannot give it (SHGetFolderPathA gives E_FAIL), so
 // nothing ever lands in a fixed place of the machine by accident.
 //
 // Needed by the programs that give the module a machine-wide data folder for its settings file: the
 // export, reliability and settings tests, the stand-in's file tests and dorvnet's --data-dir
 // (tools/HostSetupStandin.cpp).
-#ifndef DORVNET_STANDIN_SHELL_FOLDERS_H
-#define DORVNET_STANDIN_SHELL_FOLDERS_H
+#ifndef DORVNET_TESTCONTROLS_SHELL_FOLDERS_H
+#define DORVNET_TESTCONTROLS_SHELL_FOLDERS_H
 
 namespace standin {
 

@@ -1,4 +1,4 @@
-// Stand-in only: where the stand-in's registry (winreg.h) lives, and a failure plan for tests.
+// A test control of the stand-in (linux only): where the stand-in's registry (winreg.h) lives, and a failure plan for tests.
 //
 // A process starts with an empty registry in memory. The stand-in host (the command-line host, a
 // test) may instead keep it in a file: the file is read once, and from then on the whole tree is
@@ -22,8 +22,8 @@
 // tools/HostSetupStandin.cpp), the registration test that keeps the registration in a file
 // (tests/component/RegistrationFailureTests.cpp), the stand-in's own registry tests and the
 // registrar's fuzz target, which empties the registry in memory for each input.
-#ifndef DORVNET_STANDIN_REGISTRY_H
-#define DORVNET_STANDIN_REGISTRY_H
+#ifndef DORVNET_TESTCONTROLS_REGISTRY_H
+#define DORVNET_TESTCONTROLS_REGISTRY_H
 
 #include <windef.h>
 

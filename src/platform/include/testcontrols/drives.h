@@ -1,4 +1,4 @@
-// Stand-in only: how the stand-in's file functions map Windows paths onto the linux file system.
+// A test control of the stand-in (linux only): how the stand-in's file functions map Windows paths onto the linux file system.
 //
 //   "C:\dir\name"    the folder set for drive C (SetDriveRoot), then dir/name; a drive with no folder
 //                    set cannot be reached. "C:name" is taken as "C:\name".
@@ -9,8 +9,8 @@
 //
 // Needed by every program that reaches files through the stand-in; SetDriveRoot by the file chooser
 // tests (tests/batchdialog) and the stand-in's file tests.
-#ifndef DORVNET_STANDIN_DRIVES_H
-#define DORVNET_STANDIN_DRIVES_H
+#ifndef DORVNET_TESTCONTROLS_DRIVES_H
+#define DORVNET_TESTCONTROLS_DRIVES_H
 
 #include <optional>
 #include <string>
