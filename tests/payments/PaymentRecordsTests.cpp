@@ -340,6 +340,8 @@ TEST(AddToRunningTotal, StopsAtTheEndsOfTheRange) {
         {2147483000, 648, kLongMax, false},
         {kLongMax, 1, kLongMax, false},
         {kLongMax, kLongMax, kLongMax, false},
+        {-2147483000, -648, kLongMin, true},
+        {-2147483000, -649, kLongMin, false},
         {kLongMin, -1, kLongMin, false},
         {kLongMin, kLongMax, -1, true},
         {kLongMax, kLongMin, -1, true},
