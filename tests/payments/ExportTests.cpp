@@ -86,6 +86,17 @@ std::string PathOfLength(const fs::path& out, size_t length, bool made) {
     return path;
 }
 
+// A folder whose path, with the separator after it, has exactly `length` characters.
+fs::path FolderOfLength(const fs::path& out, size_t length) {
+    fs::path folder = out;
+    while (length - folder.string().size() > 100 + 2 + 1)
+        folder /= std::string(100, 'f');
+    folder /= std::string(length - folder.string().size() - 2, 'g');
+    fs::create_directories(folder);
+    EXPECT_EQ(length, folder.string().size() + 1);
+    return folder;
+}
+
 // What stands at a path, link and all: its kind, permissions and owner, device number, link target
 // and bytes.
 struct Node {
@@ -913,6 +924,14 @@ TEST_F(ExportTest, WhatStandsAtTheChosenPathStaysUnlessACompleteFileReplacesIt) 
          Outcome::Unchanged, 2, "the path is longer than 259 characters"},
         {"a path of 259 characters", [](const fs::path& out, auto&) { return PathOfLength(out, 259, true); },
          Batch::Accepted, Outcome::Replaced, 0, nullptr},
+        // The file is written beside its name first, under a name of 11 characters (PAY0001.TMP):
+        // a folder that leaves less room than that is refused before anything is written.
+        {"a short name in a folder of 248 characters",
+         [](const fs::path& out, auto&) { return (FolderOfLength(out, 248) / "PAY.TXT").string(); }, Batch::Accepted,
+         Outcome::Replaced, 0, nullptr},
+        {"a short name in a folder of 249 characters",
+         [](const fs::path& out, auto&) { return (FolderOfLength(out, 249) / "PAY.TXT").string(); }, Batch::Accepted,
+         Outcome::Unchanged, 2, "The filename or extension is too long."},
         {"an old file on a full disk", onMount("size=8k", false), Batch::Large, Outcome::Unchanged, 2,
          "There is not enough space on the disk."},
         {"an old file on a full disk, a payee mistyped", onMount("size=8k", false), Batch::LargeMistyped,
