@@ -1,4 +1,4 @@
-// The Windows-1252 tables, shared by the code-page conversions and the sort order.
+// The Windows-1252 tables of the code-page conversions.
 #ifndef DORVNET_STANDIN_CODEPAGE1252_H
 #define DORVNET_STANDIN_CODEPAGE1252_H
 

@@ -1,5 +1,6 @@
 // What only the linux stand-in promises: the debugger output channel kept for the process's own
-// readers, the ANSI code page fixed at Windows-1252, and a fault where the real platform faults.
+// readers, the ANSI code page fixed at Windows-1252, a fault where the real platform faults, and a
+// refusal of the comparisons the component never asks for.
 #include "PlatformTestHelpers.h"
 
 #include <testcontrols/debug_output.h>
@@ -182,6 +183,19 @@ TEST(StandinFormatMessage, ServesOnlyTheSystemsMessagesInEnglish) {
         EXPECT_EQ(FormatMessageA(c.flags, nullptr, ERROR_ACCESS_DENIED, c.language, text, sizeof text, nullptr), 0u);
         EXPECT_EQ(GetLastError(), c.error);
     }
+}
+
+// The stand-in compares only as the component does (a locale, no flags): any other call is refused
+// rather than answered in an order the stand-in does not have.
+TEST(StandinVarBstrCmp, RefusesLocaleZeroAndEveryFlag) {
+    BSTR upper = SysAllocString(OLESTR("ABC")), lower = SysAllocString(OLESTR("abc"));
+    EXPECT_EQ(platformtest::Hex(E_INVALIDARG), platformtest::Hex(VarBstrCmp(upper, lower, 0, 0)));
+    for (ULONG flags : {ULONG{NORM_IGNORECASE}, ULONG{NORM_IGNORENONSPACE}, ULONG{NORM_IGNORESYMBOLS}, ULONG{0x8}})
+        EXPECT_EQ(platformtest::Hex(E_INVALIDARG), platformtest::Hex(VarBstrCmp(upper, lower, 0x0409, flags)))
+            << flags;
+    EXPECT_EQ(platformtest::Hex(VARCMP_EQ), platformtest::Hex(VarBstrCmp(upper, upper, 0x0409, 0)));
+    SysFreeString(upper);
+    SysFreeString(lower);
 }
 
 } // namespace

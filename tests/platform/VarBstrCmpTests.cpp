@@ -1,163 +1,108 @@
-// VarBstrCmp in the platform's default sort order (English locale), in code units for locale 0.
+// VarBstrCmp in the user's default locale without flags, as the component calls it: which texts it
+// holds equal. The same answers on both targets.
 #include "PlatformTestHelpers.h"
+
+#include <iterator>
+#include <string>
 
 namespace {
 
 using platformtest::Hex;
 
-struct Case {
-    const OLECHAR* left;
-    const OLECHAR* right;
-    HRESULT expected;
+struct Equality {
+    std::u16string left;
+    std::u16string right;
+    bool equal;
 };
 
-BSTR Make(const OLECHAR* text) {
-    return text != nullptr ? SysAllocString(text) : nullptr;
+BSTR Make(const std::u16string& text) {
+    return SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.data()), static_cast<UINT>(text.size()));
 }
 
-void Check(const Case* begin, const Case* end, LCID locale, ULONG flags) {
-    for (const Case* c = begin; c != end; ++c) {
+// VARCMP_EQ both ways for an equal pair; for an unequal one VARCMP_LT one way and VARCMP_GT the other.
+void ExpectEquality(BSTR left, BSTR right, bool equal, LCID locale, const std::string& what) {
+    const HRESULT forward = VarBstrCmp(left, right, locale, 0);
+    const HRESULT backward = VarBstrCmp(right, left, locale, 0);
+    if (equal) {
+        EXPECT_EQ(Hex(forward), Hex(VARCMP_EQ)) << what;
+        EXPECT_EQ(Hex(backward), Hex(VARCMP_EQ)) << what;
+    } else {
+        EXPECT_TRUE(forward == VARCMP_LT || forward == VARCMP_GT) << what << ": " << Hex(forward);
+        EXPECT_EQ(Hex(backward), Hex(forward == VARCMP_LT ? VARCMP_GT : VARCMP_LT)) << what;
+    }
+}
+
+void Check(const Equality* begin, const Equality* end, LCID locale) {
+    for (const Equality* c = begin; c != end; ++c) {
         BSTR left = Make(c->left), right = Make(c->right);
-        HRESULT result = VarBstrCmp(left, right, locale, flags);
-        EXPECT_EQ(Hex(result), Hex(c->expected)) << "case " << (c - begin) << " (" << SysStringLen(left)
-                                                 << " and " << SysStringLen(right) << " code units)";
+        ExpectEquality(left, right, c->equal, locale, "case " + std::to_string(c - begin));
         SysFreeString(left);
         SysFreeString(right);
     }
 }
 
-const HRESULT LT = VARCMP_LT, EQ = VARCMP_EQ, GT = VARCMP_GT;
-
-TEST(VarBstrCmp, NullComparesAsEmpty) {
-    const Case cases[] = {{nullptr, nullptr, EQ},     {nullptr, OLESTR(""), EQ},
-                          {OLESTR(""), nullptr, EQ},  {nullptr, OLESTR("a"), LT},
-                          {OLESTR("a"), nullptr, GT}, {OLESTR(""), OLESTR("a"), LT}};
-    Check(std::begin(cases), std::end(cases), 0x0409, 0);
-    Check(std::begin(cases), std::end(cases), 0, 0);
+TEST(VarBstrCmp, NullIsTheEmptyText) {
+    BSTR empty = SysAllocString(OLESTR("")), letter = SysAllocString(OLESTR("a"));
+    ExpectEquality(nullptr, nullptr, true, 0x0409, "null and null");
+    ExpectEquality(nullptr, empty, true, 0x0409, "null and empty");
+    ExpectEquality(nullptr, letter, false, 0x0409, "null and a letter");
+    SysFreeString(empty);
+    SysFreeString(letter);
 }
 
-TEST(VarBstrCmp, WithoutFlagsCaseCountsAfterTheAlphabet) {
-    const Case cases[] = {
-        {OLESTR("abc"), OLESTR("abc"), EQ},
-        {OLESTR("Payment Service"), OLESTR("Payment Service"), EQ},
-        {OLESTR("abc"), OLESTR("abd"), LT},
-        {OLESTR("abd"), OLESTR("abc"), GT},
-        {OLESTR("abc"), OLESTR("ABC"), LT},
-        {OLESTR("ABC"), OLESTR("abc"), GT},
-        {OLESTR("Payment"), OLESTR("payment"), GT},
-        {OLESTR("ABC"), OLESTR("abd"), LT},
-        {OLESTR("Abc"), OLESTR("abd"), LT},
-        {OLESTR("a"), OLESTR("B"), LT},
-        {OLESTR("B"), OLESTR("a"), GT},
-        {OLESTR("Z"), OLESTR("z"), GT},
-        {OLESTR("ab"), OLESTR("Ab"), LT},
-        {OLESTR("Ab"), OLESTR("aB"), GT},
-        {OLESTR("aB"), OLESTR("Ab"), LT},
-        {OLESTR("ab"), OLESTR("abc"), LT},
-        {OLESTR("a"), OLESTR("a "), LT},
-        {OLESTR("A1"), OLESTR("a2"), LT},
+TEST(VarBstrCmp, WithoutFlagsOnlyTheseDifferentCodeUnitsAreEqual) {
+    using namespace std::string_literals;
+    const Equality cases[] = {
+        {u"abc", u"abc", true},
+        {u"Payment Service", u"Payment Service", true},
+        {u"", u"", true},
+        {u"abc", u"ABC", false},
+        {u"Payment", u"payment", false},
+        {u"a", u"a ", false},
+        {u"ab", u"abc", false},
+        {u"\u00E9", u"e", false},
+        {u"\u00E9", u"\u00E8", false},
+        {u"\u00E9", u"\u00C9", false},
+        {u"\u00F8", u"o", false},
+        {u"\u00AA", u"a", false},
+        {u"\u00B2", u"2", false},
+        {u"\u0192", u"f", false},
+        {u"\u00A0", u" ", false},
+        {u"a-b", u"ab", false},
+        {u"co-op", u"coop", false},
+        {u"a'b", u"ab", false},
+        {u"a\u2013b", u"ab", false},
+        {u"a\x01" u"b", u"ab", false},
+        {u"a\0b"s, u"a\0c"s, false},
+        {u"a\0b"s, u"a"s, false},
+        {u"e\u0301\u0301", u"\u00E8", false},
+        {u"e\u0301\u0301", u"\u00E9", false},
+        {u"e\u0304", u"e\u030C", false},
+        {u"\u0101", u"\u0103", false},
+        // The sequences that the platform's weights make equal.
+        {u"e\u0301", u"\u00E9", true},
+        {u"A\u0308", u"\u00C4", true},
+        {u"c\u0327", u"\u00E7", true},
+        {u"n\u0303", u"\u00F1", true},
+        {u"y\u0308", u"\u00FF", true},
+        {u"S\u030C", u"\u0160", true},
+        {u"\u00E6", u"ae", true},
+        {u"\u00C6", u"AE", true},
+        {u"\u00DF", u"ss", true},
+        {u"\u0153", u"oe", true},
+        {u"\u00FE", u"th", true},
+        {u"a\u00ADb", u"ab", true},
+        {u"a\0b"s, u"ab"s, true},
     };
-    Check(std::begin(cases), std::end(cases), 0x0409, 0);
-}
-
-TEST(VarBstrCmp, SymbolsSortBeforeDigitsAndDigitsBeforeLetters) {
-    const Case cases[] = {
-        {OLESTR("1"), OLESTR("a"), LT},   {OLESTR("10"), OLESTR("9"), LT}, {OLESTR("1a"), OLESTR("a1"), LT},
-        {OLESTR("a1"), OLESTR("aa"), LT}, {OLESTR("_"), OLESTR("a"), LT},  {OLESTR(" "), OLESTR("_"), LT},
-        {OLESTR("!"), OLESTR("1"), LT},   {OLESTR("~"), OLESTR("!"), GT},  {OLESTR("a b"), OLESTR("ab"), LT},
-        {OLESTR("+"), OLESTR("~"), GT},   {OLESTR("="), OLESTR("0"), LT},  {OLESTR("/"), OLESTR(":"), LT},
-    };
-    Check(std::begin(cases), std::end(cases), 0x0409, 0);
-}
-
-TEST(VarBstrCmp, HyphensApostrophesAndControlsWeighOnlyWhereAllElseIsEqual) {
-    const OLECHAR controlBetween[] = {'a', 0x01, 'b', 0};
-    const OLECHAR controlFirst[] = {0x01, 'a', 'b', 0};
-    const Case cases[] = {
-        {OLESTR("a-b"), OLESTR("ab"), GT},     {OLESTR("ab"), OLESTR("a-b"), LT},
-        {OLESTR("co-op"), OLESTR("coop"), GT}, {OLESTR("a'b"), OLESTR("ab"), GT},
-        {OLESTR("a-b"), OLESTR("a'b"), GT},    {OLESTR("a-b"), OLESTR("a-c"), LT},
-        {OLESTR("a-c"), OLESTR("a'b"), GT},    {OLESTR("-ab"), OLESTR("a-b"), GT},
-        {OLESTR("ab-"), OLESTR("a-b"), LT},    {OLESTR("a--b"), OLESTR("a-b"), GT},
-        {OLESTR("'ab"), OLESTR("a-b"), GT},    {OLESTR("Ab"), OLESTR("a-b"), GT},
-        {OLESTR("a-B"), OLESTR("ab"), GT},     {OLESTR("a-b"), OLESTR("aB"), LT},
-        {OLESTR("-"), OLESTR(" "), LT},        {controlBetween, OLESTR("ab"), GT},
-        {controlBetween, OLESTR("a-b"), LT},   {controlFirst, OLESTR("a-b"), GT},
-    };
-    Check(std::begin(cases), std::end(cases), 0x0409, 0);
-}
-
-TEST(VarBstrCmp, AccentsCountAfterLettersAndBeforeCase) {
-    const OLECHAR eAcute[] = {0xE9, 0}, eGrave[] = {0xE8, 0}, eCircumflex[] = {0xEA, 0},
-                  eDiaeresis[] = {0xEB, 0};
-    const OLECHAR capitalEAcute[] = {0xC9, 0}, aRing[] = {0xE5, 0}, aDiaeresis[] = {0xE4, 0},
-                  aTilde[] = {0xE3, 0};
-    const OLECHAR eThenAcute[] = {'e', 0x0301, 0}, eAcuteB[] = {0xE9, 'B', 0}, eAcuteThenE[] = {0xE9, 'e', 0};
-    const OLECHAR eThenEAcute[] = {'e', 0xE9, 0}, ae[] = {0xE6, 0}, capitalAe[] = {0xC6, 0},
-                  sharpS[] = {0xDF, 0};
-    const OLECHAR oStroke[] = {0xF8, 0}, nTilde[] = {0xF1, 0}, pound[] = {0xA3, 0},
-                  capitalEb[] = {'E', 'b', 0};
-    const OLECHAR eAcuteb[] = {0xE9, 'b', 0};
-    const Case cases[] = {
-        {eAcute, OLESTR("e"), GT},     {eAcute, OLESTR("f"), LT},      {eAcute, OLESTR("E"), GT},
-        {capitalEAcute, eAcute, GT},   {eGrave, eAcute, GT},           {eAcute, eCircumflex, LT},
-        {eCircumflex, eDiaeresis, LT}, {aTilde, aDiaeresis, GT},       {aDiaeresis, aRing, LT},
-        {eThenAcute, eAcute, EQ},      {eThenEAcute, eAcuteThenE, LT}, {eAcuteB, OLESTR("eb"), GT},
-        {capitalEb, eAcuteb, LT},      {ae, OLESTR("ae"), EQ},         {capitalAe, OLESTR("AE"), EQ},
-        {sharpS, OLESTR("ss"), EQ},    {sharpS, OLESTR("st"), LT},     {oStroke, OLESTR("o"), GT},
-        {oStroke, OLESTR("p"), LT},    {nTilde, OLESTR("n"), GT},      {pound, OLESTR("$"), GT},
-        {pound, OLESTR("0"), LT},
-    };
-    Check(std::begin(cases), std::end(cases), 0x0409, 0);
-}
-
-TEST(VarBstrCmp, DashesSpacesAndSignsBeyondAscii) {
-    const OLECHAR enDashBetween[] = {'a', 0x2013, 'b', 0}, eDiaeresisOStroke[] = {0xEB, 0xF8, 0};
-    const OLECHAR enDashOStroke[] = {0x2013, 0xF8, 0}, noBreakSpace[] = {0xA0, 0}, pound[] = {0xA3, 0};
-    const OLECHAR euro[] = {0x20AC, 0};
-    const Case cases[] = {
-        {enDashBetween, OLESTR("ab"), GT}, {eDiaeresisOStroke, enDashOStroke, LT},
-        {noBreakSpace, OLESTR(" "), GT},   {noBreakSpace, OLESTR(","), LT},
-        {OLESTR("+"), pound, GT},          {OLESTR("+"), euro, GT},
-        {OLESTR("~"), pound, LT},          {euro, OLESTR("0"), LT},
-    };
-    Check(std::begin(cases), std::end(cases), 0x0409, 0);
-}
-
-TEST(VarBstrCmp, TheWholeLengthCountsPastZeroCodeUnits) {
-    BSTR first = SysAllocStringLen(OLESTR("a\0b"), 3), second = SysAllocStringLen(OLESTR("a\0c"), 3);
-    BSTR shortText = SysAllocString(OLESTR("a"));
-    EXPECT_EQ(Hex(VarBstrCmp(first, second, 0x0409, 0)), Hex(LT));
-    EXPECT_EQ(Hex(VarBstrCmp(first, shortText, 0x0409, 0)), Hex(GT));
-    EXPECT_EQ(Hex(VarBstrCmp(shortText, first, 0x0409, 0)), Hex(LT));
-    SysFreeString(first);
-    SysFreeString(second);
-    SysFreeString(shortText);
-}
-
-TEST(VarBstrCmp, IgnoreCaseMakesCaseAlone) {
-    const Case cases[] = {{OLESTR("abc"), OLESTR("ABC"), EQ},
-                          {OLESTR("Payment"), OLESTR("payment"), EQ},
-                          {OLESTR("a"), OLESTR("B"), LT},
-                          {OLESTR("a-b"), OLESTR("ab"), GT}};
-    Check(std::begin(cases), std::end(cases), 0x0409, NORM_IGNORECASE);
-}
-
-TEST(VarBstrCmp, LocaleZeroComparesCodeUnits) {
-    const OLECHAR eAcute[] = {0xE9, 0}, sharpS[] = {0xDF, 0};
-    const Case cases[] = {{OLESTR("abc"), OLESTR("ABC"), GT}, {OLESTR("a"), OLESTR("B"), GT},
-                          {OLESTR("ab"), OLESTR("a-b"), GT},  {OLESTR("-"), OLESTR(" "), GT},
-                          {eAcute, OLESTR("e"), GT},          {sharpS, OLESTR("ss"), GT},
-                          {OLESTR("abc"), OLESTR("abc"), EQ}, {OLESTR("ab"), OLESTR("abc"), LT}};
-    Check(std::begin(cases), std::end(cases), 0, 0);
+    Check(std::begin(cases), std::end(cases), 0x0409);
 }
 
 // The component's own call: the user's default locale and no flags.
 TEST(VarBstrCmp, TheUsersDefaultLocaleMatchesNamesCaseSensitively) {
-    const Case cases[] = {{OLESTR("DORV Net Payments"), OLESTR("DORV Net Payments"), EQ},
-                          {OLESTR("DORV Net Payments"), OLESTR("dorv net payments"), GT},
-                          {OLESTR("DORV Net Payments"), OLESTR("DORV Net Payment"), GT}};
-    Check(std::begin(cases), std::end(cases), LOCALE_USER_DEFAULT, 0);
+    const Equality cases[] = {{u"DORV Net Payments", u"DORV Net Payments", true},
+                              {u"DORV Net Payments", u"dorv net payments", false},
+                              {u"DORV Net Payments", u"DORV Net Payment", false}};
+    Check(std::begin(cases), std::end(cases), LOCALE_USER_DEFAULT);
 }
 
 } // namespace

@@ -42,10 +42,10 @@ WINOLEAUTAPI VariantChangeType(VARIANTARG* pvargDest, VARIANTARG* pvarSrc, USHOR
 #define VARIANT_CALENDAR_GREGORIAN 0x40
 #define VARIANT_USE_NLS 0x80
 
-// VarBstrCmp with flags 0: case-sensitive comparison in the default sort order (letters by
-// alphabet before case, lower case first); NORM_IGNORECASE, NORM_IGNORENONSPACE and
-// NORM_IGNORESYMBOLS are understood, locale 0 compares code units. A null BSTR compares as the
-// empty text.
+// VarBstrCmp as the component calls it: a locale other than 0 and flags 0, where VARCMP_EQ says
+// that the platform's default order holds the texts equal (case and accents counting). Unequal texts
+// give VARCMP_LT or VARCMP_GT, but not in the platform's order (compare.cpp says why); other flags
+// and locale 0 give E_INVALIDARG. A null BSTR compares as the empty text.
 #define VARCMP_LT 0
 #define VARCMP_EQ 1
 #define VARCMP_GT 2
