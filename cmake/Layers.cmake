@@ -5,7 +5,9 @@
 # interpreter and the classes' registry entries), then settings, batchdialog, payments, statements,
 # then component (the object model), with resources (the resource ids) and hoststub (the stand-in host
 # objects, outside the module) made the same way. The others build otherwise: src/platform is the
-# shared library winplatform (linux only), src/modulus is dorvnet_modulus with its tables in
+# shared library winplatform (linux only), with its desktop beside it in src/platform/desktop, the
+# shared library winplatform_desktop that links winplatform and that only the programs that drive
+# the component's windows link; src/modulus is dorvnet_modulus with its tables in
 # dorvnet_modulus_tables, and the IDL of src/host and src/resources gives dorvnet_ids.
 #
 # A library reaches a folder's headers only through that folder's own include directory in the build

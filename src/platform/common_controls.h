@@ -1,5 +1,6 @@
-// Between the stand-in's loader (libloader.cpp) and its window manager (ui.cpp): the common
-// controls library that the scripted user's setup makes present or missing.
+// Between the stand-in's loader (libloader.cpp) and its user interface (user_interface.cpp, which
+// asks the desktop when one is installed): the common controls library that the scripted user's
+// setup makes present or missing. Without a desktop it is present, with its entry.
 #pragma once
 
 namespace standin {

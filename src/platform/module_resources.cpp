@@ -91,6 +91,31 @@ bool standin::HasIconResource(int id) noexcept {
                      [&](const int& icon) { return icon == id; }) != nullptr;
 }
 
+// An icon's handle is its resource id in a range of its own; the handle is never dereferenced.
+namespace {
+constexpr uintptr_t kIconBase = 0x4000;
+} // namespace
+
+int standin::IconResourceOf(HICON icon) noexcept {
+    const uintptr_t value = reinterpret_cast<uintptr_t>(icon);
+    if (value <= kIconBase || value > kIconBase + 0xFFFF) {
+        return 0;
+    }
+    const int id = static_cast<int>(value - kIconBase);
+    return HasIconResource(id) ? id : 0;
+}
+
+HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName) {
+    if (hInstance != nullptr && IS_INTRESOURCE(lpIconName)) {
+        const int id = LOWORD(reinterpret_cast<ULONG_PTR>(lpIconName));
+        if (standin::HasIconResource(id)) {
+            return reinterpret_cast<HICON>(kIconBase + static_cast<uintptr_t>(id));
+        }
+    }
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+}
+
 HRSRC WINAPI FindResourceA(HMODULE, LPCSTR lpName, LPCSTR lpType) {
     if (!lpName || !lpType) {
         SetLastError(ERROR_INVALID_PARAMETER);

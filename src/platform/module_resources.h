@@ -9,5 +9,7 @@ namespace standin {
 const StringResource* FindStringResource(UINT id) noexcept;
 const DialogResource* FindDialogResource(int id) noexcept;
 bool HasIconResource(int id) noexcept;
+// The resource id of an icon that LoadIconA gave, 0 for any other handle.
+int IconResourceOf(HICON icon) noexcept;
 
 } // namespace standin

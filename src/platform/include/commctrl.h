@@ -4,7 +4,8 @@
 // The picker holds a SYSTEMTIME and a display format. When the scripted user picks a day, it takes
 // the new year, month and day, keeps the time of day it holds, and tells its parent with WM_NOTIFY
 // DTN_DATETIMECHANGE. Its window class is registered by InitCommonControlsEx with
-// ICC_DATE_CLASSES; a dialog whose template has a picker cannot be created before that.
+// ICC_DATE_CLASSES; a dialog whose template has a picker cannot be created before that. Without the
+// stand-in's desktop no picker is ever made, and InitCommonControlsEx only checks its structure.
 #ifndef DORVNET_STANDIN_COMMCTRL_H
 #define DORVNET_STANDIN_COMMCTRL_H
 
@@ -53,8 +54,8 @@ typedef struct tagNMDATETIMECHANGE {
 
 EXTERN_C_START
 
-// Registers the classes of the set dwICC; FALSE for a structure whose dwSize is not 8. Every call is
-// recorded (testcontrols/scripted_user.h).
+// Registers the classes of the set dwICC; FALSE for a structure whose dwSize is not 8. On the
+// stand-in's desktop every call is recorded (testcontrols/scripted_user.h).
 BOOL WINAPI InitCommonControlsEx(const INITCOMMONCONTROLSEX* picce);
 
 EXTERN_C_END

@@ -1,7 +1,9 @@
 // Stand-in for the SDK's commdlg.h (and the error codes of cderr.h): the common save-file dialog.
 //
-// GetSaveFileNameA records what it was given and is answered by the scripted user
-// (testcontrols/scripted_user.h): a chosen path or a cancellation. As the real dialog does, it resolves
+// Without the stand-in's desktop (winuser_dialogs.h) the dialog cannot be shown: GetSaveFileNameA
+// gives FALSE, and CommDlgExtendedError CDERR_DIALOGFAILURE (CDERR_STRUCTSIZE for a structure of
+// another size). With it, GetSaveFileNameA records what it was given and is answered by the scripted
+// user (testcontrols/scripted_user.h): a chosen path or a cancellation. As the real dialog does, it resolves
 // a name typed without a folder against the folder of the initial file name, adds the default
 // extension (its first three characters) to a name typed without an extension, and, with
 // OFN_OVERWRITEPROMPT, asks before replacing an existing file (a message box the scripted user
@@ -54,6 +56,7 @@ typedef struct tagOFNA {
 #define CDERR_STRUCTSIZE 0x0001
 #define CDERR_INITIALIZATION 0x0002
 #define FNERR_BUFFERTOOSMALL 0x3003
+#define CDERR_DIALOGFAILURE 0xFFFF
 
 EXTERN_C_START
 

@@ -2,8 +2,8 @@
 // and the module that holds a given address.
 //
 // The only system library off Windows is the common controls library, "comctl32.dll" (any case),
-// whose one entry is "InitCommonControlsEx" (commctrl.h); the scripted user's setup can make the
-// library or the entry missing (testcontrols/scripted_user.h).
+// whose one entry is "InitCommonControlsEx" (commctrl.h); on the stand-in's desktop the scripted
+// user's setup can make the library or the entry missing (testcontrols/scripted_user.h).
 #ifndef DORVNET_STANDIN_LIBLOADERAPI_H
 #define DORVNET_STANDIN_LIBLOADERAPI_H
 

@@ -1,6 +1,7 @@
 // Stand-in for the SDK's wingdi.h: the two drawing calls a dialog's colour handler makes. There is
-// no drawing off Windows; each device context remembers its background mode, so that what a window
-// would have painted can be read back (testcontrols/scripted_user.h).
+// no drawing off Windows; on the stand-in's desktop each device context of a painting dialog
+// remembers its background mode, so that what a window would have painted can be read back
+// (testcontrols/scripted_user.h). Without the desktop no device context exists.
 #ifndef DORVNET_STANDIN_WINGDI_H
 #define DORVNET_STANDIN_WINGDI_H
 

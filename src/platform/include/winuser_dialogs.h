@@ -2,14 +2,20 @@
 // dialogs made from the module's dialog templates, their controls, message boxes, the keyboard
 // focus, the active window, window placement and icons.
 //
-// Off Windows there is no screen and no user. A modal dialog or message box is played by the
+// Off Windows there is no screen and no user. A program that links only winplatform runs as a
+// process without an interactive window station: no window exists, DialogBoxParamA gives -1 and
+// MessageBoxA 0, each with ERROR_REQUIRES_INTERACTIVE_WINDOWSTATION (0 and ERROR_INVALID_WINDOW_HANDLE
+// for an owner given, which cannot be a window), every call on a window handle fails with
+// ERROR_INVALID_WINDOW_HANDLE, and there is no focus, active window or monitor. A program that links
+// the stand-in's desktop (winplatform_desktop) has its dialogs and message boxes played by the
 // scripted user of testcontrols/scripted_user.h: DialogBoxParamA builds the dialog's windows from the
-// template a module registered (standin/module_resources.h), sends WM_INITDIALOG, then turns each queued
-// action of the script into the messages that the window manager and the controls would send, until
-// the dialog ends. Every window shown is recorded for the test to read back.
+// template a module registered (standin/module_resources.h), sends WM_INITDIALOG, then turns each
+// queued action of the script into the messages that the window manager and the controls would send,
+// until the dialog ends. Every window shown is recorded for the test to read back. What is said
+// below of each call is the desktop's.
 //
-// Needed by the module itself, whose batch dialog, chooser and message boxes call it, and played
-// only for the programs that testcontrols/scripted_user.h names.
+// Needed by the module itself, whose batch dialog, chooser and message boxes call it in any program
+// that loads it; played only for the programs that testcontrols/scripted_user.h names.
 #ifndef DORVNET_STANDIN_WINUSER_DIALOGS_H
 #define DORVNET_STANDIN_WINUSER_DIALOGS_H
 
@@ -27,6 +33,12 @@
 #endif
 #ifndef ERROR_CONTROL_ID_NOT_FOUND
 #define ERROR_CONTROL_ID_NOT_FOUND 1421
+#endif
+#ifndef ERROR_REQUIRES_INTERACTIVE_WINDOWSTATION
+#define ERROR_REQUIRES_INTERACTIVE_WINDOWSTATION 1459
+#endif
+#ifndef ERROR_INVALID_MONITOR_HANDLE
+#define ERROR_INVALID_MONITOR_HANDLE 1461
 #endif
 
 DECLARE_HANDLE(HMONITOR);

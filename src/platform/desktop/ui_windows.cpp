@@ -1,7 +1,9 @@
-// Windows: messages, window data, focus, placement, monitors, icons and the drawing the dialogs ask for.
+// Windows: messages, window data, focus, placement, monitors and the drawing the dialogs ask for.
 #include "ui_state.h"
 
 using namespace standin::ui;
+
+namespace standin::desktop {
 
 int WINAPI GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount) {
     if (Find(hWnd) == nullptr) {
@@ -11,7 +13,7 @@ int WINAPI GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount) {
         }
         return 0;
     }
-    return static_cast<int>(SendMessageA(hWnd, WM_GETTEXT, static_cast<WPARAM>(std::max(nMaxCount, 0)),
+    return static_cast<int>(desktop::SendMessageA(hWnd, WM_GETTEXT, static_cast<WPARAM>(std::max(nMaxCount, 0)),
                                          reinterpret_cast<LPARAM>(lpString)));
 }
 
@@ -143,7 +145,7 @@ BOOL WINAPI IsWindowVisible(HWND hWnd) {
     if (window == nullptr || !(window->style & WS_VISIBLE)) {
         return FALSE;
     }
-    return window->kind == Window::Control ? IsWindowVisible(window->parent) : TRUE;
+    return window->kind == Window::Control ? desktop::IsWindowVisible(window->parent) : TRUE;
 }
 
 BOOL WINAPI IsIconic(HWND hWnd) {
@@ -168,17 +170,6 @@ BOOL WINAPI GetMonitorInfoA(HMONITOR hMonitor, LPMONITORINFO lpmi) {
     return TRUE;
 }
 
-HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName) {
-    if (hInstance != nullptr && IS_INTRESOURCE(lpIconName)) {
-        const int id = LOWORD(reinterpret_cast<ULONG_PTR>(lpIconName));
-        if (standin::HasIconResource(id)) {
-            return MakeHandle<HICON>(kIconBase + static_cast<uintptr_t>(id));
-        }
-    }
-    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return nullptr;
-}
-
 int WINAPI SetBkMode(HDC hdc, int mode) {
     auto found = S().dcModes.find(hdc);
     if (found == S().dcModes.end() || (mode != TRANSPARENT && mode != OPAQUE)) {
@@ -187,13 +178,4 @@ int WINAPI SetBkMode(HDC hdc, int mode) {
     return std::exchange(found->second, mode);
 }
 
-HGDIOBJ WINAPI GetStockObject(int i) {
-    switch (i) {
-    case WHITE_BRUSH:
-    case BLACK_BRUSH:
-    case NULL_BRUSH:
-        return MakeHandle<HGDIOBJ>(kStockObjectBase + static_cast<uintptr_t>(i));
-    default:
-        return nullptr;
-    }
-}
+} // namespace standin::desktop

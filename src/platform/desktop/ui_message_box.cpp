@@ -62,6 +62,8 @@ int AnswerMessageBox(const su::ShownMessageBox& box) {
 
 using namespace standin::ui;
 
+namespace standin::desktop {
+
 int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     su::ShownMessageBox box;
     box.sequence = NextSequence();
@@ -75,3 +77,5 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     S().messageBoxes.push_back(box);
     return box.answer;
 }
+
+} // namespace standin::desktop

@@ -1,8 +1,9 @@
-// The linux stand-in's window manager: modal dialogs from the templates the modules registered, their
-// controls, message boxes, the common save-file dialog and the common controls' date picker, all
-// played by the scripted user (testcontrols/scripted_user.h) and recorded for the tests. This header is
-// what its files (ui_*.cpp) share: the windows, the queued actions, the record of what was shown,
-// and the functions they call on each other.
+// The linux stand-in's desktop (the library winplatform_desktop): modal dialogs from the templates the
+// modules registered, their controls, message boxes, the common save-file dialog and the common
+// controls' date picker, all played by the scripted user (testcontrols/scripted_user.h) and recorded
+// for the tests. This header is what its files share: the windows, the queued actions, the record of
+// what was shown, the functions they call on each other, and the entry points it installs into
+// winplatform (desktop_entries.h).
 //
 // Needed by the programs that testcontrols/scripted_user.h names.
 #pragma once
@@ -67,10 +68,6 @@ inline const HWND kHostWindow = MakeHandle<HWND>(0x1000);
 inline const HMONITOR kMonitor = MakeHandle<HMONITOR>(0x2000);
 
 inline const HFONT kDialogFont = MakeHandle<HFONT>(0x3000);
-
-inline constexpr uintptr_t kIconBase = 0x4000;
-
-inline constexpr uintptr_t kStockObjectBase = 0x5000;
 
 inline constexpr uintptr_t kWindowBase = 0x100000;
 
@@ -205,8 +202,40 @@ std::vector<su::ShownControl> Snapshot(const Window& dialog);
 void Click(Window& dialog, int id, bool byUser);
 void PlayDialogAction(Window& dialog, const Action& action);
 
-// ui_message_box.cpp: message boxes.
-
-// ui_save_dialog.cpp: the save-file dialog.
-
 } // namespace standin::ui
+
+// The entry points the desktop installs (install.cpp), each as the SDK declares it: ui_dialog_box.cpp
+// (dialogs), ui_windows.cpp (windows), ui_message_box.cpp, ui_save_dialog.cpp and
+// ui_common_controls.cpp. A call between them inside this namespace names it as desktop::X: the
+// handles' types would find the global entry point too.
+namespace standin::desktop {
+
+decltype(::DialogBoxParamA) DialogBoxParamA;
+decltype(::EndDialog) EndDialog;
+decltype(::GetDlgItem) GetDlgItem;
+decltype(::GetDlgCtrlID) GetDlgCtrlID;
+decltype(::GetWindowTextA) GetWindowTextA;
+decltype(::SendMessageA) SendMessageA;
+decltype(::GetWindowLongPtrA) GetWindowLongPtrA;
+decltype(::SetWindowLongPtrA) SetWindowLongPtrA;
+decltype(::SetFocus) SetFocus;
+decltype(::GetFocus) GetFocus;
+decltype(::MessageBoxA) MessageBoxA;
+decltype(::GetActiveWindow) GetActiveWindow;
+decltype(::GetWindow) GetWindow;
+decltype(::GetWindowRect) GetWindowRect;
+decltype(::SetWindowPos) SetWindowPos;
+decltype(::IsWindowVisible) IsWindowVisible;
+decltype(::IsIconic) IsIconic;
+decltype(::MonitorFromWindow) MonitorFromWindow;
+decltype(::GetMonitorInfoA) GetMonitorInfoA;
+decltype(::SetBkMode) SetBkMode;
+decltype(::GetSaveFileNameA) GetSaveFileNameA;
+decltype(::CommDlgExtendedError) CommDlgExtendedError;
+decltype(::InitCommonControlsEx) InitCommonControlsEx;
+bool CommonControlsLibraryPresent();
+bool CommonControlsEntryPresent();
+void CommonControlsLoaded();
+void CommonControlsFreed(bool lastReference);
+
+} // namespace standin::desktop

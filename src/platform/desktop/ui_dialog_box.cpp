@@ -159,6 +159,8 @@ INT_PTR DestroyDialog(HWND handle, HWND focusBefore) {
 
 } // namespace
 
+namespace standin::desktop {
+
 INT_PTR WINAPI DialogBoxParamA(HINSTANCE, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc,
                                LPARAM dwInitParam) {
     const DialogTemplate* dialogTemplate =
@@ -210,25 +212,4 @@ int WINAPI GetDlgCtrlID(HWND hWnd) {
     return control->id;
 }
 
-UINT WINAPI GetDlgItemTextA(HWND hDlg, int nIDDlgItem, LPSTR lpString, int cchMax) {
-    const HWND control = GetDlgItem(hDlg, nIDDlgItem);
-    if (control == nullptr) {
-        if (lpString != nullptr && cchMax > 0) {
-            lpString[0] = '\0';
-        }
-        return 0;
-    }
-    return static_cast<UINT>(SendMessageA(control, WM_GETTEXT, static_cast<WPARAM>(std::max(cchMax, 0)),
-                                          reinterpret_cast<LPARAM>(lpString)));
-}
-
-BOOL WINAPI SetDlgItemTextA(HWND hDlg, int nIDDlgItem, LPCSTR lpString) {
-    const HWND control = GetDlgItem(hDlg, nIDDlgItem);
-    return control != nullptr &&
-           SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpString)) != 0;
-}
-
-LRESULT WINAPI SendDlgItemMessageA(HWND hDlg, int nIDDlgItem, UINT Msg, WPARAM wParam, LPARAM lParam) {
-    const HWND control = GetDlgItem(hDlg, nIDDlgItem);
-    return control != nullptr ? SendMessageA(control, Msg, wParam, lParam) : 0;
-}
+} // namespace standin::desktop

@@ -1,4 +1,7 @@
 // A test control of the stand-in (linux only): the scripted user who answers the component's windows off Windows.
+// It lives on the stand-in's desktop, the library winplatform_desktop, which a program links to have
+// windows at all; without it every window the component would show fails as in a process without an
+// interactive desktop (winuser_dialogs.h).
 //
 // A test (or the command-line host) queues what the user does, runs the code that shows the
 // windows, then reads back every window that was shown. The actions are played in order as the

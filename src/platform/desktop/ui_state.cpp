@@ -68,12 +68,7 @@ bool IsClassRegistered(const char* windowClass) {
 }
 
 int IconIdOf(HICON icon) {
-    const uintptr_t value = reinterpret_cast<uintptr_t>(icon);
-    if (value <= kIconBase || value > kIconBase + 0xFFFF) {
-        return 0;
-    }
-    const int id = static_cast<int>(value - kIconBase);
-    return standin::HasIconResource(id) ? id : 0;
+    return standin::IconResourceOf(icon);
 }
 
 void MoveFocus(HWND target, bool byUser) {

@@ -59,6 +59,8 @@ std::vector<std::pair<std::string, std::string>> FilterPairs(const char* filter)
 
 using namespace standin::ui;
 
+namespace standin::desktop {
+
 BOOL WINAPI GetSaveFileNameA(LPOPENFILENAMEA lpofn) {
     State& s = S();
     s.commDlgError = 0;
@@ -109,7 +111,7 @@ BOOL WINAPI GetSaveFileNameA(LPOPENFILENAMEA lpofn) {
         const std::string path = ResolveChosenPath(action.text, shown.initialFile, ofn.lpstrDefExt);
         const std::string name = path.substr(NameStart(path));
         if ((ofn.Flags & OFN_OVERWRITEPROMPT) && IsFile(path) &&
-            MessageBoxA(handle, (name + " already exists.\r\nDo you want to replace it?").c_str(),
+            desktop::MessageBoxA(handle, (name + " already exists.\r\nDo you want to replace it?").c_str(),
                         "Confirm Save As", MB_YESNO | MB_ICONWARNING) != IDYES) {
             continue;
         }
@@ -138,3 +140,5 @@ BOOL WINAPI GetSaveFileNameA(LPOPENFILENAMEA lpofn) {
 DWORD WINAPI CommDlgExtendedError(void) {
     return S().commDlgError;
 }
+
+} // namespace standin::desktop

@@ -3,6 +3,8 @@
 
 using namespace standin::ui;
 
+namespace standin::desktop {
+
 BOOL WINAPI InitCommonControlsEx(const INITCOMMONCONTROLSEX* picce) {
     State& s = S();
     if (picce == nullptr) {
@@ -17,8 +19,6 @@ BOOL WINAPI InitCommonControlsEx(const INITCOMMONCONTROLSEX* picce) {
     }
     return TRUE;
 }
-
-namespace standin {
 
 bool CommonControlsLibraryPresent() {
     return S().libraryPresent;
@@ -37,4 +37,4 @@ void CommonControlsFreed(bool lastReference) {
     }
 }
 
-} // namespace standin
+} // namespace standin::desktop
