@@ -1,4 +1,4 @@
-// The stand-in's registry: one tree of keys in memory, optionally kept in a file (testcontrols/registry.h).
+// The stand-in's registry: one tree of keys in memory, optionally kept in a file of keys and texts (testcontrols/registry.h).
 #include <windows.h>
 #include <winreg.h>
 #include <testcontrols/registry.h>
@@ -135,17 +135,26 @@ LONG PlannedFailure(const std::string& path) {
 
 // ---- saving and loading ----
 
-// Quoted text: backslash and quotation mark escaped by a backslash, control characters as \xHH.
+// Whether the file can hold a name or a text: it is one line of it, so no line break, and no zero.
+bool FitsOnALine(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+// The text of a value the file can hold: a REG_SZ of one terminated text that fits on a line, which
+// is every value the registrar writes.
+std::optional<std::string_view> SavedText(DWORD type, const BYTE* data, DWORD size) {
+    if (type != REG_SZ || size == 0 || data[size - 1] != 0)
+        return std::nullopt;
+    std::string_view text(reinterpret_cast<const char*>(data), size - 1);
+    if (!FitsOnALine(text))
+        return std::nullopt;
+    return text;
+}
+
+// Quoted text: backslash and quotation mark escaped by a backslash.
 void AppendQuoted(std::string& out, std::string_view text) {
     out += '"';
     for (char c : text) {
-        if (static_cast<unsigned char>(c) < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x",
-                          static_cast<unsigned>(static_cast<unsigned char>(c)));
-            out += escaped;
-            continue;
-        }
         if (c == '\\' || c == '"')
             out += '\\';
         out += c;
@@ -153,71 +162,33 @@ void AppendQuoted(std::string& out, std::string_view text) {
     out += '"';
 }
 
-// The text of a REG_SZ or REG_EXPAND_SZ value when it can be written as quoted text: one text and
-// its terminator.
-std::optional<std::string_view> PlainText(const Value& value) {
-    if (value.data.empty() || value.data.back() != 0)
-        return std::nullopt;
-    std::string_view text(reinterpret_cast<const char*>(value.data.data()), value.data.size() - 1);
-    if (text.find('\0') != std::string_view::npos)
-        return std::nullopt;
-    return text;
-}
-
-void AppendValue(std::string& out, const Value& value) {
-    if (value.name.empty())
-        out += '@';
-    else
-        AppendQuoted(out, value.name);
-    out += '=';
-    char number[32];
-    std::optional<std::string_view> text;
-    if ((value.type == REG_SZ || value.type == REG_EXPAND_SZ) && (text = PlainText(value))) {
-        if (value.type == REG_EXPAND_SZ)
-            out += "expand:";
-        AppendQuoted(out, *text);
-    } else if (value.type == REG_DWORD && value.data.size() == 4) {
-        DWORD dword;
-        std::memcpy(&dword, value.data.data(), 4);
-        std::snprintf(number, sizeof number, "dword:%08x", static_cast<unsigned>(dword));
-        out += number;
-    } else {
-        std::snprintf(number, sizeof number, "hex(%x):", static_cast<unsigned>(value.type));
-        out += number;
-        for (size_t i = 0; i < value.data.size(); ++i) {
-            std::snprintf(number, sizeof number, i ? ",%02x" : "%02x", value.data[i]);
-            out += number;
-        }
-    }
-    out += '\n';
-}
-
-// False when a key name holds a line break, which the file cannot hold.
-bool AppendKey(std::string& out, const Key& key, const std::string& path) {
-    if (key.name.find_first_of("\r\n") != std::string::npos)
-        return false;
+void AppendKey(std::string& out, const Key& key, const std::string& path) {
     out += '[' + path + "]\n";
-    for (const Value& value : key.values)
-        AppendValue(out, value);
-    for (const auto& [name, subkey] : key.subkeys) {
-        if (!AppendKey(out, *subkey, path + "\\" + subkey->name))
-            return false;
+    for (const Value& value : key.values) {
+        if (value.name.empty())
+            out += '@';
+        else
+            AppendQuoted(out, value.name);
+        out += '=';
+        AppendQuoted(out, *SavedText(value.type, value.data.data(), static_cast<DWORD>(value.data.size())));
+        out += '\n';
     }
-    return true;
+    for (const auto& [name, subkey] : key.subkeys)
+        AppendKey(out, *subkey, path + "\\" + subkey->name);
 }
 
 constexpr const char* kFileHeader = "DORVNet stand-in registry";
 
+// Writes the whole tree beside the file and renames it over the file, so that a process ended
+// in the middle leaves the registry it had, as the system's registry does.
 LONG Save() {
     Registry& registry = State();
     if (registry.file.empty())
         return ERROR_SUCCESS;
     std::string text = std::string(kFileHeader) + "\n";
     for (size_t root = 0; root < kRootCount; ++root) {
-        for (const auto& [name, subkey] : registry.roots[root]->subkeys) {
-            if (!AppendKey(text, *subkey, std::string(kRootNames[root]) + "\\" + subkey->name))
-                return ERROR_CANTWRITE;
-        }
+        for (const auto& [name, subkey] : registry.roots[root]->subkeys)
+            AppendKey(text, *subkey, std::string(kRootNames[root]) + "\\" + subkey->name);
     }
     std::string beside = registry.file + ".new";
     {
@@ -236,22 +207,6 @@ LONG Save() {
     return ERROR_SUCCESS;
 }
 
-std::optional<unsigned> HexNumber(std::string_view digits) {
-    if (digits.empty() || digits.size() > 8)
-        return std::nullopt;
-    unsigned number = 0;
-    for (char c : digits) {
-        int digit = (c >= '0' && c <= '9')   ? c - '0'
-                    : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                    : (c >= 'A' && c <= 'F') ? c - 'A' + 10
-                                             : -1;
-        if (digit < 0)
-            return std::nullopt;
-        number = number * 16 + static_cast<unsigned>(digit);
-    }
-    return number;
-}
-
 // Reads a quoted text at the start of `line`, removing it; nothing when it is malformed.
 std::optional<std::string> TakeQuoted(std::string_view& line) {
     if (line.empty() || line.front() != '"')
@@ -259,20 +214,8 @@ std::optional<std::string> TakeQuoted(std::string_view& line) {
     std::string text;
     size_t i = 1;
     for (; i < line.size() && line[i] != '"'; ++i) {
-        if (line[i] == '\\') {
-            if (++i == line.size())
-                return std::nullopt;
-            if (line[i] == 'x') {
-                if (i + 2 >= line.size())
-                    return std::nullopt;
-                std::optional<unsigned> code = HexNumber(line.substr(i + 1, 2));
-                if (!code)
-                    return std::nullopt;
-                text += static_cast<char>(*code);
-                i += 2;
-                continue;
-            }
-        }
+        if (line[i] == '\\' && ++i == line.size())
+            return std::nullopt;
         text += line[i];
     }
     if (i == line.size())
@@ -281,55 +224,23 @@ std::optional<std::string> TakeQuoted(std::string_view& line) {
     return text;
 }
 
-bool TakePrefix(std::string_view& line, std::string_view prefix) {
-    if (line.substr(0, prefix.size()) != prefix)
-        return false;
-    line.remove_prefix(prefix.size());
-    return true;
-}
-
 std::optional<Value> ParseValue(std::string_view line) {
     Value value;
-    if (!TakePrefix(line, "@")) {
+    if (!line.empty() && line.front() == '@') {
+        line.remove_prefix(1);
+    } else {
         std::optional<std::string> name = TakeQuoted(line);
         if (!name || name->empty())
             return std::nullopt;
         value.name = *name;
     }
-    if (!TakePrefix(line, "="))
+    if (line.empty() || line.front() != '=')
         return std::nullopt;
-    if (TakePrefix(line, "dword:")) {
-        std::optional<unsigned> number = HexNumber(line);
-        if (!number)
-            return std::nullopt;
-        DWORD dword = *number;
-        value.type = REG_DWORD;
-        value.data.resize(4);
-        std::memcpy(value.data.data(), &dword, 4);
-        return value;
-    }
-    if (TakePrefix(line, "hex(")) {
-        size_t close = line.find("):");
-        std::optional<unsigned> type = HexNumber(line.substr(0, close == std::string_view::npos ? 0 : close));
-        if (!type)
-            return std::nullopt;
-        value.type = *type;
-        line.remove_prefix(close + 2);
-        while (!line.empty()) {
-            std::optional<unsigned> byte = HexNumber(line.substr(0, 2));
-            if (!byte || line.substr(0, 2).size() != 2)
-                return std::nullopt;
-            value.data.push_back(static_cast<BYTE>(*byte));
-            line.remove_prefix(2);
-            if (!line.empty() && !TakePrefix(line, ","))
-                return std::nullopt;
-        }
-        return value;
-    }
-    value.type = TakePrefix(line, "expand:") ? REG_EXPAND_SZ : REG_SZ;
+    line.remove_prefix(1);
     std::optional<std::string> text = TakeQuoted(line);
     if (!text || !line.empty())
         return std::nullopt;
+    value.type = REG_SZ;
     value.data.assign(text->begin(), text->end());
     value.data.push_back(0);
     return value;
@@ -592,6 +503,8 @@ LSTATUS WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD d
         }
         if (!mayCreate)
             return ERROR_ACCESS_DENIED;
+        if (!State().file.empty() && !FitsOnALine(name))
+            return ERROR_CANTWRITE;
         std::string path = FullPath(*key) + "\\" + std::string(name);
         if (LONG failure = PlannedFailure(path))
             return failure;
@@ -651,22 +564,6 @@ LSTATUS WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
     return Save();
 }
 
-LSTATUS WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
-    std::lock_guard<std::mutex> lock(g_lock);
-    Key* opened = nullptr;
-    if (LONG status = KeyWithRight(hKey, KEY_SET_VALUE, opened))
-        return status;
-    Key& key = *opened;
-    std::string_view name = lpValueName ? lpValueName : "";
-    Value* value = key.FindValue(name);
-    if (!value)
-        return ERROR_FILE_NOT_FOUND;
-    if (LONG failure = PlannedFailure(FullPath(key)))
-        return failure;
-    key.values.erase(key.values.begin() + (value - key.values.data()));
-    return Save();
-}
-
 LSTATUS WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BYTE* lpData,
                               DWORD cbData) {
     if (!lpData && cbData)
@@ -679,6 +576,8 @@ LSTATUS WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType
     if (LONG failure = PlannedFailure(FullPath(key)))
         return failure;
     std::string_view name = lpValueName ? lpValueName : "";
+    if (!State().file.empty() && (!FitsOnALine(name) || !SavedText(dwType, lpData, cbData)))
+        return ERROR_CANTWRITE;
     Value* value = key.FindValue(name);
     if (!value) {
         key.values.push_back(Value{std::string(name), REG_NONE, {}});

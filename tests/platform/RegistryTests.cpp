@@ -150,11 +150,6 @@ TEST_F(Registry, DefaultAndNamedValuesGiveTheirTypeAndSize) {
     EXPECT_EQ(ERROR_SUCCESS,
               RegQueryValueExA(scratch_, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size));
     EXPECT_STREQ("Replaced", text);
-
-    EXPECT_EQ(ERROR_SUCCESS, RegDeleteValueA(scratch_, "ThreadingModel"));
-    EXPECT_EQ(ERROR_FILE_NOT_FOUND,
-              RegQueryValueExA(scratch_, "ThreadingModel", nullptr, nullptr, nullptr, nullptr));
-    EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegDeleteValueA(scratch_, "ThreadingModel"));
 }
 
 TEST_F(Registry, ValuesAreEnumeratedWithNameAndData) {

@@ -1,6 +1,7 @@
-// What only the linux stand-in's registry promises: the file the stand-in host keeps it in (read
-// once, written whole after every change, refused when it is not a registry file), the return to
-// an empty registry in memory, and the failure plan for changes under a key.
+// The linux stand-in's registry controls that dorvnet and the tests rely on: the file the stand-in
+// host keeps the registration in between runs (read once, written whole after every change, holding
+// keys and texts only, refused when it is not a registry file), the return to an empty registry in
+// memory, and the failure plan for changes under a key.
 #include <windows.h>
 #include <winreg.h>
 #include <testcontrols/registry.h>
@@ -57,19 +58,13 @@ protected:
     TempFolder folder_;
 };
 
-TEST_F(StandinRegistry, AFileKeepsTheTreeAcrossLoadsAndHoldsItAsText) {
+TEST_F(StandinRegistry, AFileKeepsTheKeysAndTextsAcrossLoads) {
     std::string file = folder_.File("registry.txt").string();
     ASSERT_TRUE(standin::UseRegistryFile(file)) << "a file that does not exist yet starts empty";
 
     HKEY key = CreateClassesKey("CLSID\\{C0BCBCFF-EBFB-4A81-9954-93EAFF221500}\\InprocServer32");
     ASSERT_EQ(ERROR_SUCCESS, SetText(key, nullptr, "C:\\Program Files\\Tarq \"DORV\"\\TarqDORVNet.dll"));
     ASSERT_EQ(ERROR_SUCCESS, SetText(key, "ThreadingModel", "Apartment"));
-    DWORD number = 0x1234;
-    ASSERT_EQ(ERROR_SUCCESS,
-              RegSetValueExA(key, "Count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4));
-    const BYTE bytes[] = {0x00, 0xFF, 0x0A};
-    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key, "Raw", 0, REG_BINARY, bytes, sizeof bytes));
-    ASSERT_EQ(ERROR_SUCCESS, SetText(key, "Two\nLines", "a\nb"));
     RegCloseKey(key);
     RegCloseKey(CreateClassesKey("Empty Key"));
 
@@ -79,9 +74,6 @@ TEST_F(StandinRegistry, AFileKeepsTheTreeAcrossLoadsAndHoldsItAsText) {
               "[HKEY_CLASSES_ROOT\\CLSID\\{C0BCBCFF-EBFB-4A81-9954-93EAFF221500}\\InprocServer32]\n"
               "@=\"C:\\\\Program Files\\\\Tarq \\\"DORV\\\"\\\\TarqDORVNet.dll\"\n"
               "\"ThreadingModel\"=\"Apartment\"\n"
-              "\"Count\"=dword:00001234\n"
-              "\"Raw\"=hex(3):00,ff,0a\n"
-              "\"Two\\x0aLines\"=\"a\\x0ab\"\n"
               "[HKEY_CLASSES_ROOT\\Empty Key]\n",
               ReadFile(file));
 
@@ -91,22 +83,33 @@ TEST_F(StandinRegistry, AFileKeepsTheTreeAcrossLoadsAndHoldsItAsText) {
     const char* server = "CLSID\\{C0BCBCFF-EBFB-4A81-9954-93EAFF221500}\\InprocServer32";
     EXPECT_EQ("C:\\Program Files\\Tarq \"DORV\"\\TarqDORVNet.dll", Text(server));
     EXPECT_EQ("Apartment", Text(server, "ThreadingModel"));
-    HKEY loaded = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CLASSES_ROOT, server, 0, KEY_READ, &loaded));
-    DWORD type = 0;
-    BYTE raw[8];
-    DWORD size = sizeof raw;
-    EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(loaded, "Raw", nullptr, &type, raw, &size));
-    EXPECT_EQ(static_cast<DWORD>(REG_BINARY), type);
-    EXPECT_EQ(std::string("\x00\xFF\x0A", 3), std::string(reinterpret_cast<char*>(raw), size));
-    size = sizeof raw;
-    EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(loaded, "Count", nullptr, &type, raw, &size));
-    EXPECT_EQ(static_cast<DWORD>(REG_DWORD), type);
-    RegCloseKey(loaded);
-    EXPECT_EQ("a\nb", Text(server, "Two\nLines"));
 
     ASSERT_EQ(ERROR_SUCCESS, RegDeleteKeyA(HKEY_CLASSES_ROOT, "Empty Key"));
     EXPECT_EQ(std::string::npos, ReadFile(file).find("Empty Key")) << "a deletion is saved too";
+}
+
+// What the file cannot hold is refused before anything changes, in memory or in the file.
+TEST_F(StandinRegistry, AChangeTheFileCannotHoldIsRefused) {
+    std::string file = folder_.File("registry.txt").string();
+    ASSERT_TRUE(standin::UseRegistryFile(file));
+    HKEY key = CreateClassesKey("Kept");
+    const std::string saved = ReadFile(file);
+    DWORD number = 7;
+    EXPECT_EQ(ERROR_CANTWRITE,
+              RegSetValueExA(key, "Count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number));
+    EXPECT_EQ(ERROR_CANTWRITE, SetText(key, "Two\nLines", "x"));
+    EXPECT_EQ(ERROR_CANTWRITE, SetText(key, "Text", "a\nb"));
+    const BYTE unterminated[] = {'a', 'b'};
+    EXPECT_EQ(ERROR_CANTWRITE, RegSetValueExA(key, "Text", 0, REG_SZ, unterminated, sizeof unterminated));
+    HKEY made = nullptr;
+    EXPECT_EQ(ERROR_CANTWRITE, RegCreateKeyExA(key, "Line\rBreak", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                               KEY_ALL_ACCESS, nullptr, &made, nullptr));
+    EXPECT_EQ(nullptr, made);
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegQueryValueExA(key, "Count", nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegQueryValueExA(key, "Text", nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyExA(key, "Line\rBreak", 0, KEY_READ, &made));
+    EXPECT_EQ(saved, ReadFile(file));
+    RegCloseKey(key);
 }
 
 TEST_F(StandinRegistry, AFileThatIsNotARegistryIsRefusedAndChangesNothing) {
@@ -121,7 +124,7 @@ TEST_F(StandinRegistry, AFileThatIsNotARegistryIsRefusedAndChangesNothing) {
         {"DORVNet stand-in registry\n[HKEY_NOWHERE\\A]\n", "key outside the predefined roots"},
         {"DORVNet stand-in registry\n@=\"x\"\n", "value before the first key"},
         {"DORVNet stand-in registry\n[HKEY_CLASSES_ROOT\\A]\n\"unclosed=\"x\"\n", "malformed value line"},
-        {"DORVNet stand-in registry\n[HKEY_CLASSES_ROOT\\A]\n\"n\"=hex(3):0g\n", "malformed value line"},
+        {"DORVNet stand-in registry\n[HKEY_CLASSES_ROOT\\A]\n\"n\"=dword:00000001\n", "malformed value line"},
         {"DORVNet stand-in registry\n[HKEY_CLASSES_ROOT\\A\n", "key line without its closing bracket"},
     };
     for (const Case& c : cases) {
@@ -134,20 +137,6 @@ TEST_F(StandinRegistry, AFileThatIsNotARegistryIsRefusedAndChangesNothing) {
         EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CLASSES_ROOT, "Kept", 0, KEY_READ, &key)) << c.content;
         RegCloseKey(key);
     }
-}
-
-TEST_F(StandinRegistry, AChangeThatCannotBeSavedStaysInMemoryAndSaysSo) {
-    std::filesystem::create_directory(folder_.File("sub"));
-    std::string file = folder_.File("sub/registry.txt").string();
-    ASSERT_TRUE(standin::UseRegistryFile(file));
-    std::filesystem::remove(folder_.File("sub"));
-    HKEY key = nullptr;
-    EXPECT_EQ(ERROR_CANTWRITE,
-              RegCreateKeyExA(HKEY_CLASSES_ROOT, "Unsaved", 0, nullptr, REG_OPTION_NON_VOLATILE,
-                              KEY_ALL_ACCESS, nullptr, &key, nullptr));
-    EXPECT_EQ(nullptr, key);
-    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CLASSES_ROOT, "Unsaved", 0, KEY_READ, &key));
-    RegCloseKey(key);
 }
 
 TEST_F(StandinRegistry, ReturningToMemoryEmptiesTheRegistryAndOrphansOpenHandles) {

@@ -11,7 +11,7 @@
 //     order they were first set. A null or empty value name is the key's default value.
 //   - Subkey paths are separated by backslashes; an empty path names the key itself; a path that
 //     starts with a backslash gives ERROR_BAD_PATHNAME.
-//   - Handles carry the access asked for: setting or deleting values needs KEY_SET_VALUE, creating a
+//   - Handles carry the access asked for: setting values needs KEY_SET_VALUE, creating a
 //     subkey KEY_CREATE_SUB_KEY, reading values KEY_QUERY_VALUE, enumerating subkeys
 //     KEY_ENUMERATE_SUB_KEYS; otherwise ERROR_ACCESS_DENIED. The predefined roots allow everything.
 //   - RegDeleteKeyA deletes only a key without subkeys (ERROR_ACCESS_DENIED otherwise). A handle to
@@ -112,7 +112,6 @@ LSTATUS WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM
 LSTATUS WINAPI RegCloseKey(HKEY hKey);
 // Deletes the subkey lpSubKey (which must have no subkeys) with its values.
 LSTATUS WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey);
-LSTATUS WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName);
 // cbData bytes from lpData, kept as given (for REG_SZ the count includes the terminator).
 LSTATUS WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwType, const BYTE* lpData,
                               DWORD cbData);
@@ -135,7 +134,6 @@ EXTERN_C_END
 #define RegCreateKeyEx RegCreateKeyExA
 #define RegOpenKeyEx RegOpenKeyExA
 #define RegDeleteKey RegDeleteKeyA
-#define RegDeleteValue RegDeleteValueA
 #define RegSetValueEx RegSetValueExA
 #define RegQueryValueEx RegQueryValueExA
 #define RegEnumKeyEx RegEnumKeyExA
