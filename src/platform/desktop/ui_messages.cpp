@@ -6,20 +6,22 @@ namespace standin::ui {
 
 namespace {
 
+// The platform's rule for a dialog procedure's result: TRUE or FALSE says whether it handled the
+// message, and the message's result is what it left in DWLP_MSGRESULT, except for the messages that
+// the dialog procedure's documentation names, whose result is the procedure's return value itself.
 bool ResultIsReturnValue(UINT message) {
     switch (message) {
-    case WM_INITDIALOG:
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
+    case WM_CHARTOITEM:
+    case WM_COMPAREITEM:
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORSCROLLBAR:
     case WM_CTLCOLORSTATIC:
-    case WM_COMPAREITEM:
-    case WM_VKEYTOITEM:
-    case WM_CHARTOITEM:
+    case WM_INITDIALOG:
     case WM_QUERYDRAGICON:
+    case WM_VKEYTOITEM:
         return true;
     default:
         return false;

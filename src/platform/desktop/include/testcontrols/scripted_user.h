@@ -20,11 +20,12 @@
 // The setup (the host's active window, the work area, the common controls library, dialog
 // creation) has defaults that Reset restores.
 //
-// Needed by the programs that run the component's windows off Windows: the batch dialog and file
-// chooser tests (tests/batchdialog), the export, import-message and reliability tests
-// (tests/payments, tests/statements, tests/reliability), which drive the export with its windows
-// natively under the sanitizers and valgrind, and dorvnet and the benchmarks through the stand-in
-// host's setup (tools/HostSetupStandin.cpp), which answers the windows as dorvnet's options say.
+// Needed by the programs that run windows off Windows: the stand-in's desktop tests
+// (tests/platform/StandinDesktopTests.cpp), the batch dialog and file chooser tests
+// (tests/batchdialog), the export, import-message and reliability tests (tests/payments,
+// tests/statements, tests/reliability), which drive the export with its windows natively under the
+// sanitizers and valgrind, and dorvnet and the benchmarks through the stand-in host's setup
+// (tools/HostSetupStandin.cpp), which answers the windows as dorvnet's options say.
 #ifndef DORVNET_TESTCONTROLS_SCRIPTED_USER_H
 #define DORVNET_TESTCONTROLS_SCRIPTED_USER_H
 
