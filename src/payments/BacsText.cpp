@@ -104,11 +104,6 @@ LONG FoldEach(const OLECHAR* text, char* out, LONG limit, const char (&ascii)[0x
 
 } // namespace
 
-bool IsBacsCharacter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '.' || c == '&' || c == '/' ||
-           c == '-';
-}
-
 char PlainCapital(OLECHAR unit) {
     if (unit >= 'A' && unit <= 'Z') {
         return static_cast<char>(unit);

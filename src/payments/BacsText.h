@@ -26,9 +26,6 @@
 
 #include "support/CString.h"
 
-// True for the characters of the set: A to Z, 0 to 9, blank, ".", "&", "/", "-".
-bool IsBacsCharacter(char c);
-
 // The plain capital of a letter: 'A' to 'Z' for an ASCII letter or a Latin letter with a diacritic,
 // 0 for every other code unit.
 char PlainCapital(OLECHAR unit);
