@@ -1,9 +1,9 @@
 // The initialization-file functions of the linux stand-in over a settings file made from the input.
 //
 // The input's first two bytes give the length of an operation stream that follows them; the rest
-// of the input is the file. Operations read values, key lists and section lists into buffers of
-// any size, and write and delete keys and sections. A value written is read back as written; every
-// answer fits its buffer and is terminated.
+// of the input is the file. Operations read values into buffers of any size and write values, the
+// two calls the settings store makes. A value written is read back as written; every answer fits its
+// buffer and is terminated.
 #include <windows.h>
 
 #include <cstring>
@@ -54,19 +54,12 @@ DWORD BufferSize(fuzz::Input& input) {
     return kind < 0xC0 ? static_cast<DWORD>(kind % 24 + 1) : static_cast<DWORD>(kind) * 16;
 }
 
-// Reads one value, or with a null key or section a list of names, into a buffer of `size`
-// characters placed so that AddressSanitizer sees any write past it.
+// Reads one value into a buffer of `size` characters placed so that AddressSanitizer sees any write past it.
 std::string Read(const char* section, const char* key, const char* fallback, DWORD size, const char* file) {
     std::vector<char> buffer(size, '\x7F');
     DWORD copied = GetPrivateProfileStringA(section, key, fallback, buffer.data(), size, file);
     fuzz::Check(copied < size, "an answer that leaves room for its terminator");
     fuzz::Check(buffer[copied] == '\0', "an answer that is terminated");
-    if (section == nullptr || key == nullptr) {
-        // A list ends in two zeros: its last name's and the list's own, or two after a cut list.
-        fuzz::Check(copied == 0 || buffer[copied - 1] == '\0' ||
-                        (copied + 1 < size && buffer[copied + 1] == '\0'),
-                    "a list that ends in two zeros");
-    }
     return std::string(buffer.data(), copied);
 }
 
@@ -87,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         uint8_t op = input.Byte();
         std::string section = Name(input);
         std::string key = Name(input);
-        switch (op % 6) {
+        switch (op % 2) {
         case 0: { // a value, or the default when there is none
             std::string fallback = Value(input);
             DWORD buffer = BufferSize(input);
@@ -95,13 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fuzz::Check(value.size() <= buffer - 1, "a value cut to its buffer");
             break;
         }
-        case 1: // the keys of a section
-            Read(section.c_str(), nullptr, nullptr, BufferSize(input), file);
-            break;
-        case 2: // the sections of the file
-            Read(nullptr, nullptr, nullptr, BufferSize(input), file);
-            break;
-        case 3: { // write a value, then read it back
+        case 1: { // write a value, then read it back
             std::string value = Value(input);
             fuzz::Check(WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file) !=
                             FALSE,
@@ -112,15 +99,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fuzz::Check(back == value, "a written value reads back");
             break;
         }
-        case 4: // delete a key (its first line; a file may hold the same key twice)
-            fuzz::Check(WritePrivateProfileStringA(section.c_str(), key.c_str(), nullptr, file) != FALSE,
-                        "a key deleted");
-            Read(section.c_str(), key.c_str(), "gone", BufferSize(input), file);
-            break;
-        case 5: // delete a section (its first occurrence; a second one of that name stays)
-            fuzz::Check(WritePrivateProfileStringA(section.c_str(), nullptr, nullptr, file) != FALSE,
-                        "a section deleted");
-            break;
         }
     }
     return 0;

@@ -186,29 +186,6 @@ DWORD CopyText(std::string_view text, LPSTR buffer, DWORD size) {
     return static_cast<DWORD>(length);
 }
 
-// Copies a list of names, each terminated, the list ended by a second zero; a list that does not
-// fit is cut and ended by two zeros, giving size - 2.
-DWORD CopyList(const std::vector<std::string>& names, LPSTR buffer, DWORD size) {
-    std::string list;
-    for (const std::string& name : names) {
-        list += name;
-        list += '\0';
-    }
-    if (list.size() + 1 <= size) {
-        std::memcpy(buffer, list.data(), list.size());
-        buffer[list.size()] = '\0';
-        return static_cast<DWORD>(list.size());
-    }
-    if (size < 2) {
-        buffer[0] = '\0';
-        return 0;
-    }
-    std::memcpy(buffer, list.data(), size - 2);
-    buffer[size - 2] = '\0';
-    buffer[size - 1] = '\0';
-    return size - 2;
-}
-
 using standin_files::ErrorOf;
 
 bool WriteAll(int fd, const std::string& content) {
@@ -315,6 +292,12 @@ DWORD WINAPI GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR
                                       LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName) {
     if (!lpReturnedString || nSize == 0)
         return 0;
+    // The lists of sections and keys that null names ask for are not provided (nothing lists them).
+    if (!lpAppName || !lpKeyName) {
+        lpReturnedString[0] = '\0';
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
     Profile profile;
     std::optional<std::string> hostPath = lpFileName ? standin::HostPath(lpFileName) : std::nullopt;
     {
@@ -328,26 +311,7 @@ DWORD WINAPI GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR
             SetLastError(ERROR_ACCESS_DENIED);
     }
 
-    if (!lpAppName) {
-        std::vector<std::string> sections;
-        for (const Line& line : profile.lines) {
-            if (std::optional<std::string_view> name = SectionOf(line))
-                sections.emplace_back(*name);
-        }
-        return CopyList(sections, lpReturnedString, nSize);
-    }
-    std::optional<SectionRange> section = FindSection(profile, lpAppName);
-    if (!lpKeyName) {
-        std::vector<std::string> keys;
-        if (section) {
-            for (size_t i = section->first; i < section->end; ++i) {
-                if (std::optional<std::string_view> key = KeyOf(profile.lines[i]))
-                    keys.emplace_back(*key);
-            }
-        }
-        return CopyList(keys, lpReturnedString, nSize);
-    }
-    if (section) {
+    if (std::optional<SectionRange> section = FindSection(profile, lpAppName)) {
         if (std::optional<size_t> key = FindKey(profile, *section, lpKeyName))
             return CopyText(ValueOf(profile.lines[*key]), lpReturnedString, nSize);
     }
@@ -359,9 +323,9 @@ DWORD WINAPI GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR
 
 BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString,
                                        LPCSTR lpFileName) {
-    if (!lpAppName && !lpKeyName && !lpString)
-        return TRUE;
-    if (!lpAppName || !lpFileName) {
+    // Deleting a key or a section (a null value or key) and flushing (all null) are not provided:
+    // nothing deletes, and nothing is kept in memory to flush.
+    if (!lpAppName || !lpKeyName || !lpString || !lpFileName) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -383,21 +347,7 @@ BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCST
     }
 
     std::optional<SectionRange> section = FindSection(profile, lpAppName);
-    if (!lpKeyName || !lpString) {
-        // Deleting what is not there changes nothing, and creates no file.
-        if (!section)
-            return TRUE;
-        auto begin = profile.lines.begin();
-        if (!lpKeyName) {
-            profile.lines.erase(begin + static_cast<std::ptrdiff_t>(section->header),
-                                begin + static_cast<std::ptrdiff_t>(section->end));
-        } else {
-            std::optional<size_t> key = FindKey(profile, *section, lpKeyName);
-            if (!key)
-                return TRUE;
-            profile.lines.erase(begin + static_cast<std::ptrdiff_t>(*key));
-        }
-    } else if (!section) {
+    if (!section) {
         InsertLine(profile, profile.lines.size(), std::string("[") + lpAppName + "]");
         InsertLine(profile, profile.lines.size(), std::string(lpKeyName) + "=" + lpString);
     } else if (std::optional<size_t> key = FindKey(profile, *section, lpKeyName)) {

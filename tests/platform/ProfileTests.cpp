@@ -104,33 +104,6 @@ TEST_F(ProfileTest, MissingFileGivesTheDefault) {
     EXPECT_FALSE(std::filesystem::exists(folder.File("settings.ini")));
 }
 
-TEST_F(ProfileTest, ListsKeysAndSectionsAsDoublyTerminatedLists) {
-    folder.Write("settings.ini", "[First]\r\nalpha=1\r\nbeta=2\r\n[Second]\r\ngamma=3\r\n");
-    struct ListCase {
-        const char* name;
-        const char* section;
-        DWORD size;
-        DWORD expectedResult;
-        std::string expectedStart;
-    };
-    const ListCase cases[] = {
-        {"keys", "First", 100, 11, std::string("alpha\0beta\0\0", 12)},
-        {"sections", nullptr, 100, 13, std::string("First\0Second\0\0", 14)},
-        {"keys cut: size - 2", "First", 8, 6, std::string("alpha\0", 6)},
-        {"keys of a missing section", "Nowhere", 100, 0, std::string("\0", 1)},
-    };
-    for (const ListCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<char> buffer(c.size, '#');
-        DWORD result = GetPrivateProfileStringA(c.section, nullptr, "", buffer.data(), c.size, file.c_str());
-        EXPECT_EQ(result, c.expectedResult);
-        EXPECT_EQ(Visible(std::string(buffer.data(), c.expectedStart.size())), Visible(c.expectedStart));
-        if (result == c.size - 2) {
-            EXPECT_EQ(buffer[c.size - 2], '\0');
-        }
-    }
-}
-
 struct WriteCase {
     const char* name;
     std::optional<std::string> before; // no file when empty
@@ -153,9 +126,6 @@ TEST_F(ProfileTest, WritesReplaceInPlaceAndAddWhereTheyBelong) {
          "[A]\r\nfirst=1\r\nsecond=2\r\n[B]\r\nfirst=9\r\n[C]\r\nk=v\r\n"},
         {"writes an empty value", twoSections, "B", "first", "",
          "[A]\r\nfirst=1\r\nsecond=2\r\n[B]\r\nfirst=\r\n"},
-        {"null value deletes the key", twoSections, "A", "first", nullptr,
-         "[A]\r\nsecond=2\r\n[B]\r\nfirst=9\r\n"},
-        {"null key deletes the section", twoSections, "A", nullptr, nullptr, "[B]\r\nfirst=9\r\n"},
     };
     for (const WriteCase& c : cases) {
         SCOPED_TRACE(c.name);

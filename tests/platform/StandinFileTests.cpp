@@ -222,6 +222,32 @@ TEST_F(StandinProfileTest, LinesTheWriteDoesNotTouchKeepTheirEndings) {
             "y=2\r\n"));
 }
 
+// The lists of names, deletions and the flush are not the settings store's calls: the stand-in
+// refuses them and leaves the file alone rather than answer as the platform might.
+TEST_F(StandinProfileTest, WhatTheStoreNeverAsksIsRefused) {
+    char buffer[64] = "#";
+    SetLastError(0);
+    EXPECT_EQ(GetPrivateProfileStringA("MIGRATED", nullptr, "", buffer, sizeof buffer, file.c_str()), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(GetPrivateProfileStringA(nullptr, nullptr, "", buffer, sizeof buffer, file.c_str()), 0u);
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+        const char* file;
+    };
+    const Case cases[] = {{"MIGRATED", "DORVNetVolID", nullptr, file.c_str()},
+                          {"MIGRATED", nullptr, nullptr, file.c_str()},
+                          {nullptr, nullptr, nullptr, nullptr}};
+    for (const Case& c : cases) {
+        SetLastError(0);
+        EXPECT_FALSE(WritePrivateProfileStringA(c.section, c.key, c.value, c.file));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    }
+    ExpectUnchanged();
+}
+
 // Only a regular file is read or written as the settings file, a link to one followed. In its place
 // a pipe (which would wait for a writer), a device (which a write would replace with a file, and
 // which the zero device would fill memory from), a link to either, or a folder: the read gives the
