@@ -41,10 +41,7 @@
 #include "calendar/Calendar.h"
 #include "component/BankPaymentService.h"
 #include "component/ObjectLifecycle.h"
-#include "hoststub/BankAccountStub.h"
-#include "hoststub/ConfigurationStub.h"
-#include "hoststub/PaymentBatchStub.h"
-#include "hoststub/PaymentItemStub.h"
+#include "hoststub/HostStubs.h"
 #include "modulus/ModulusCheck.h"
 #include "modulus/ShippedTables.h"
 #include "settings/SettingsStore.h"
@@ -54,7 +51,7 @@ namespace bench {
 namespace {
 
 using hoststub::CallLog;
-using hoststub::OleString;
+using hostobjects::OleString;
 
 const std::vector<long long> kBatchSizes = {100, 2000, 32000};
 
@@ -86,8 +83,8 @@ OleString PayeeAccountNumber(int i, const char* sortCode) {
 }
 
 // The i-th payment of every batch.
-hoststub::PaymentItemValues PaymentValues(int i) {
-    hoststub::PaymentItemValues values;
+hostobjects::PaymentItemValues PaymentValues(int i) {
+    hostobjects::PaymentItemValues values;
     values.amount = 1.0 + (i % 997) * 0.37;
     values.payerSortCode = Wide("20-29-59");
     values.payerAccountNumber = Wide("63748472");
@@ -215,7 +212,7 @@ struct ExportHost {
         made.batch = new hoststub::PaymentBatchStub(made.log);
         made.batch->AddRef();
         for (int i = 0; i < size; ++i) {
-            hoststub::PaymentItemValues values = PaymentValues(i);
+            hostobjects::PaymentItemValues values = PaymentValues(i);
             IPaymentItem* item = nullptr;
             if (values.usesRti)
                 item = hoststub::PaymentItemRtiStub::Create(std::move(values), made.log);

@@ -22,18 +22,15 @@
 #include "BenchSupport.h"
 #include "component/BankStatementService.h"
 #include "component/ObjectLifecycle.h"
-#include "hoststub/BankAccountStub.h"
-#include "hoststub/ConfigurationStub.h"
-#include "hoststub/StatementFileDialogStub.h"
+#include "hoststub/HostStubs.h"
 #include "hoststub/StatementLayout.h"
-#include "hoststub/StatementStubs.h"
 
 namespace bench {
 
 namespace {
 
 using hoststub::CallLog;
-using hoststub::OleString;
+using hostobjects::OleString;
 
 const std::vector<long long> kLineCounts = {100, 10000, 100000};
 
@@ -66,7 +63,7 @@ struct ImportHost {
 
     struct File {
         std::string path;
-        std::vector<hoststub::PostedTransaction> posted;
+        std::vector<hostobjects::PostedTransaction> posted;
         size_t expectedCalls = 0;
         std::uint64_t expectedDigest = 0;
     };
@@ -216,7 +213,7 @@ void ImportFloor(CaseState& state) {
             // The header is line 0.
             if (read++ == 0 || !OfTheAccount(read - 1))
                 continue;
-            const hoststub::PostedTransaction& posting = file->posted[next++];
+            const hostobjects::PostedTransaction& posting = file->posted[next++];
             IStatementTransaction* transaction = nullptr;
             target->AddTransaction(&transaction);
             VARIANT id;

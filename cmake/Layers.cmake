@@ -3,8 +3,9 @@
 # foundation up support (the string class and smart pointers), hostcall (the error convention, the
 # host-call layer, the configuration service), calendar, registrar (the registration scripts'
 # interpreter and the classes' registry entries), then settings, batchdialog, payments, statements,
-# then component (the object model), with resources (the resource ids) and hoststub (the stand-in host
-# objects, outside the module) made the same way. The others build otherwise: src/platform is the
+# then component (the object model), with resources (the resource ids), and outside the module
+# hostobjects (the host objects the command-line host runs on) and above it hoststub (the test double
+# that controls them), made the same way. The others build otherwise: src/platform is the
 # shared library winplatform (linux only), with its desktop beside it in src/platform/desktop, the
 # shared library winplatform_desktop that links winplatform and that only the programs that drive
 # the component's windows link; src/modulus is dorvnet_modulus with its tables in
@@ -31,7 +32,8 @@ endfunction()
 # The library dorvnet_<folder> of the folder being configured: a static library of SOURCES, or with
 # no sources an interface library of headers. LINKS are the libraries below whose headers it
 # includes, linked PRIVATE: a user of the library that includes those headers too links them itself.
-# PUBLIC_LINKS is for the stand-in host alone, whose headers hand the smart pointers to its users.
+# PUBLIC_LINKS is for the host objects and the test double alone, whose headers hand the smart
+# pointers (and, for the test double, the host objects) to their users.
 function(dorvnet_layer folder)
     cmake_parse_arguments(L "" "" "SOURCES;LINKS;PUBLIC_LINKS" ${ARGN})
     set(name dorvnet_${folder})
@@ -48,14 +50,19 @@ function(dorvnet_layer folder)
     set_target_properties(${name} PROPERTIES DORVNET_LAYER_LINKS "${L_LINKS};${L_PUBLIC_LINKS}")
 endfunction()
 
-# dorvnet_add_layer_probe(<name> LIBRARY <library> SOURCE <file> FORBIDDEN <header>)
+# dorvnet_add_layer_probe(<name> LIBRARY <library> | PROGRAM <program> SOURCE <file> FORBIDDEN <header>)
 # Two tests that keep a layer's boundary from rotting: <name>_builds compiles SOURCE as a source of
-# LIBRARY would be compiled (its own headers and those of the libraries it links), and
-# <name>_refused compiles it again with DORVNET_LAYER_PROBE_REACH_UP=1, under which SOURCE includes
-# FORBIDDEN, a header of a layer above; that build must fail, and fail on that include.
+# LIBRARY would be compiled (its own headers and those of the libraries it links), or as a source of
+# PROGRAM (the headers of the libraries it links), and <name>_refused compiles it again with
+# DORVNET_LAYER_PROBE_REACH_UP=1, under which SOURCE includes FORBIDDEN, a header of a layer above or
+# of a library the program must not link; that build must fail, and fail on that include.
 function(dorvnet_add_layer_probe name)
-    cmake_parse_arguments(P "" "LIBRARY;SOURCE;FORBIDDEN" "" ${ARGN})
-    get_target_property(links ${P_LIBRARY} DORVNET_LAYER_LINKS)
+    cmake_parse_arguments(P "" "LIBRARY;PROGRAM;SOURCE;FORBIDDEN" "" ${ARGN})
+    if(P_PROGRAM)
+        get_target_property(links ${P_PROGRAM} LINK_LIBRARIES)
+    else()
+        get_target_property(links ${P_LIBRARY} DORVNET_LAYER_LINKS)
+    endif()
     foreach(variant builds refused)
         set(target ${name}_${variant})
         add_library(${target} OBJECT EXCLUDE_FROM_ALL ${P_SOURCE})

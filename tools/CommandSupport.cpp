@@ -47,8 +47,8 @@ ComPtr<ITarqBank> OpenBank(const ComponentModule& module) {
     return bank;
 }
 
-hoststub::OleString FromUtf8(const std::string& text) {
-    hoststub::OleString wide;
+hostobjects::OleString FromUtf8(const std::string& text) {
+    hostobjects::OleString wide;
     for (size_t i = 0; i < text.size();) {
         auto c = static_cast<unsigned char>(text[i]);
         int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;

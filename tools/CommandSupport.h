@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "ComponentModule.h"
-#include "hoststub/StubObject.h"
+#include "hostobjects/HostObject.h"
 #include "support/ComPtr.h"
 
 namespace dorvnet {
@@ -20,7 +20,7 @@ std::string ToUtf8(const OLECHAR* text);
 void Check(HRESULT hr, const char* what);
 
 // UTF-8 text (as the command line and the batch file give it) as wide text.
-hoststub::OleString FromUtf8(const std::string& text);
+hostobjects::OleString FromUtf8(const std::string& text);
 
 // "--account SORTCODE:ACCOUNTNO" as its two parts; a UsageError for any other form.
 std::pair<std::string, std::string> ParseAccount(const std::string& text);

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "hoststub/StubObject.h"
+#include "hostobjects/HostObject.h"
 
 namespace dorvnet {
 
@@ -47,7 +47,7 @@ private:
 // The module file that sits next to the running program (the build puts them side by side).
 std::string DefaultModulePath(const char* argv0);
 
-// "0x800AFFFC" for messages: the stand-in host's.
-using hoststub::Hex;
+// "0x800AFFFC" for messages: the host objects'.
+using hostobjects::Hex;
 
 } // namespace dorvnet

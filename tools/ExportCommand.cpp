@@ -17,24 +17,24 @@
 #include "BatchCsv.h"
 #include "CommandSupport.h"
 #include "HostSetup.h"
-#include "hoststub/BankAccountStub.h"
-#include "hoststub/ConfigurationStub.h"
-#include "hoststub/PaymentBatchStub.h"
-#include "hoststub/PaymentItemStub.h"
+#include "hostobjects/BankAccount.h"
+#include "hostobjects/Configuration.h"
+#include "hostobjects/PaymentBatch.h"
+#include "hostobjects/PaymentItem.h"
 #include "support/ComPtr.h"
 
 namespace dorvnet {
 
 namespace {
 
-std::optional<hoststub::OleString> Wide(const std::optional<std::string>& text) {
+std::optional<hostobjects::OleString> Wide(const std::optional<std::string>& text) {
     if (!text)
         return std::nullopt;
     return FromUtf8(*text);
 }
 
-hoststub::PaymentItemValues ItemValues(const BatchPayment& payment) {
-    hoststub::PaymentItemValues values;
+hostobjects::PaymentItemValues ItemValues(const BatchPayment& payment) {
+    hostobjects::PaymentItemValues values;
     values.amount = payment.amount.value_or(0.0);
     values.payerSortCode = Wide(payment.payerSortCode);
     values.payerAccountNumber = Wide(payment.payerAccountNumber);
@@ -156,8 +156,8 @@ int Export(const ComponentModule& module, CommandLine& line) {
             throw UsageError("--today sets the clock on linux only");
     }
 
-    hoststub::ConfigurationRegistration* configuration = nullptr;
-    Check(hoststub::RegisterConfigurationStub(&configuration), "registering the configuration service");
+    hostobjects::ConfigurationRegistration* configuration = nullptr;
+    Check(hostobjects::RegisterConfiguration(&configuration), "registering the configuration service");
     std::string paymentDir = line.Option("--payment-dir");
     if (paymentDir.empty())
         paymentDir = output.substr(0, output.find_last_of("/\\") + 1);
@@ -166,26 +166,25 @@ int Export(const ComponentModule& module, CommandLine& line) {
         line.Has("--file-name") ? line.Option("--file-name") : "PAYMENTS";
     configuration->Settings().extension = extension;
 
-    auto log = std::make_shared<hoststub::CallLog>();
-    ComPtr<hoststub::PaymentBatchStub> batch(new hoststub::PaymentBatchStub(log));
-    std::vector<hoststub::PaymentItemValues*> itemValues;
+    ComPtr<hostobjects::PaymentBatch> batch(new hostobjects::PaymentBatch());
+    std::vector<hostobjects::PaymentItemValues*> itemValues;
     for (const BatchPayment& payment : payments) {
         if (payment.hasRti) {
-            auto* item = hoststub::PaymentItemRtiStub::Create(ItemValues(payment), log);
+            auto* item = hostobjects::PaymentItemRti::Create(ItemValues(payment));
             batch->Add(item);
             itemValues.push_back(&item->Values());
             item->Release();
         } else {
-            auto* item = hoststub::PaymentItemStub::Create(ItemValues(payment), log);
+            auto* item = hostobjects::PaymentItem::Create(ItemValues(payment));
             batch->Add(item);
             itemValues.push_back(&item->Values());
             item->Release();
         }
     }
-    ComPtr<hoststub::BankAccountStub> bankAccount;
+    ComPtr<hostobjects::BankAccount> bankAccount;
     if (account) {
-        bankAccount = ComPtr<hoststub::BankAccountStub>(
-            new hoststub::BankAccountStub(log, FromUtf8(account->first), FromUtf8(account->second)));
+        bankAccount = ComPtr<hostobjects::BankAccount>(
+            new hostobjects::BankAccount(nullptr, FromUtf8(account->first), FromUtf8(account->second)));
     }
 
     auto service = OpenService<ITarqBankPaymentService>(module, OLESTR("Bank Payment Service"));
@@ -209,7 +208,7 @@ int Export(const ComponentModule& module, CommandLine& line) {
     }
     std::printf("status=%ld result=%ld\n", static_cast<long>(status), static_cast<long>(result));
     ResetHostSetup();
-    hoststub::RevokeConfigurationStub();
+    hostobjects::RevokeConfiguration();
     return static_cast<int>(status);
 }
 

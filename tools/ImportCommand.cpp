@@ -20,10 +20,10 @@
 #include "JsonOutput.h"
 #include "PaymentFileCheck.h"
 #include "calendar/Calendar.h"
-#include "hoststub/BankAccountStub.h"
-#include "hoststub/ConfigurationStub.h"
-#include "hoststub/StatementFileDialogStub.h"
-#include "hoststub/StatementStubs.h"
+#include "hostobjects/BankAccount.h"
+#include "hostobjects/Configuration.h"
+#include "hostobjects/StatementFileDialog.h"
+#include "hostobjects/Statement.h"
 #include "support/ComPtr.h"
 
 namespace dorvnet {
@@ -98,18 +98,17 @@ int Import(const ComponentModule& module, CommandLine& line) {
     bool json = line.Flag("--json");
     ExpectReadableFile(statementFile); // an unreadable file is a usage error, before the host is set up
 
-    // A quiet log and a target that hands each posting on as it comes: neither grows with the lines.
-    auto log = std::make_shared<hoststub::CallLog>(hoststub::CallLog::Kind::Quiet);
-    hoststub::ConfigurationRegistration* configuration = nullptr;
-    Check(hoststub::RegisterConfigurationStub(&configuration), "registering the configuration service");
+    // A target that hands each posting on as it comes: nothing grows with the lines.
+    hostobjects::ConfigurationRegistration* configuration = nullptr;
+    Check(hostobjects::RegisterConfiguration(&configuration), "registering the configuration service");
     int status = 0;
     {
-        hoststub::StatementFileDialogRegistration dialog(log);
+        hostobjects::StatementFileDialogRegistration dialog;
         Check(dialog.Status(), "registering the statement file dialog");
         dialog.Script().fileName = FromUtf8(statementFile);
-        ComPtr<hoststub::BankAccountStub> account(
-            new hoststub::BankAccountStub(log, FromUtf8(sortCode), FromUtf8(accountNumber)));
-        ComPtr<hoststub::BankStatementStub> target(new hoststub::BankStatementStub(log));
+        ComPtr<hostobjects::BankAccount> account(
+            new hostobjects::BankAccount(nullptr, FromUtf8(sortCode), FromUtf8(accountNumber)));
+        ComPtr<hostobjects::BankStatement> target(new hostobjects::BankStatement());
 
         // What comes before the first posting: the file checks the dialog made (CSV), or the start of
         // the document (JSON); written at the first posting, or at the end when there is none.
@@ -128,7 +127,7 @@ int Import(const ComponentModule& module, CommandLine& line) {
             std::printf("id,date,is_credit,amount,reference,description\n");
         };
         size_t postings = 0;
-        target->SetPostingSink([&](const hoststub::PostedTransaction& posted) {
+        target->SetPostingSink([&](const hostobjects::PostedTransaction& posted) {
             begin();
             std::string date;
             if (posted.date && *posted.date != 0) {
@@ -198,7 +197,7 @@ int Import(const ComponentModule& module, CommandLine& line) {
         // 0 only when the file was read and every line of it: a refused file or a line not read is 1.
         status = allRead ? static_cast<int>(serviceStatus) : 1;
     }
-    hoststub::RevokeConfigurationStub();
+    hostobjects::RevokeConfiguration();
     return status;
 }
 

@@ -1,7 +1,9 @@
 #include "hoststub/StubObject.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <variant>
 
 namespace hoststub {
 
@@ -49,19 +51,131 @@ std::vector<std::string> CallLog::Matching(const std::string& prefix) const {
     return found;
 }
 
+namespace {
+
+// Counted atomically: the objects of two apartments live on two threads.
+std::atomic<LONG>& LiveStubCounter() {
+    static std::atomic<LONG> live{0};
+    return live;
+}
+
+// One argument of a logged call: written into a full log's text, folded into a quiet log's digest.
+// A wide text is written in double quotes (<null> for none), a number as FormatDouble or
+// std::to_string writes it, a variant as "VT_I4 7" ("vt 8" for another type, <null> for none), an
+// 8-bit text as it stands, a bank name buffer as BankNameText writes it.
+struct ArgumentWriter {
+    std::string& call;
+
+    void operator()(const OLECHAR* text) const { call += QuotedText(text); }
+    void operator()(double value) const { call += FormatDouble(value); }
+    void operator()(LONG value) const { call += std::to_string(value); }
+    void operator()(const VARIANT* value) const {
+        if (!value)
+            call += "<null>";
+        else if (value->vt == VT_I4)
+            call += "VT_I4 " + std::to_string(value->lVal);
+        else
+            call += "vt " + std::to_string(value->vt);
+    }
+    void operator()(const char* text) const { call += text; }
+    void operator()(const hostobjects::TextBuffer& buffer) const { call += BankNameText(buffer.text, buffer.size); }
+};
+
+struct ArgumentFolder {
+    CallLog& log;
+
+    void operator()(const OLECHAR* text) const {
+        if (!text) {
+            log.Fold(~std::uint64_t(0));
+            return;
+        }
+        // Up to the first zero unit, as the full log's text shows it.
+        size_t length = 0;
+        while (text[length] != 0)
+            ++length;
+        log.FoldBytes(text, length * sizeof(OLECHAR));
+    }
+    void operator()(double value) const {
+        std::uint64_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        log.Fold(bits);
+    }
+    void operator()(LONG value) const { log.Fold(static_cast<std::uint32_t>(value)); }
+    void operator()(const VARIANT* value) const {
+        if (!value) {
+            log.Fold(~std::uint64_t(0));
+            return;
+        }
+        log.Fold(value->vt);
+        if (value->vt == VT_I4)
+            log.Fold(static_cast<std::uint32_t>(value->lVal));
+    }
+    void operator()(const char* text) const { log.FoldText(text); }
+    void operator()(const hostobjects::TextBuffer& buffer) const {
+        log.FoldText(BankNameText(buffer.text, buffer.size).c_str());
+    }
+};
+
+} // namespace
+
+StubState::StubState(std::shared_ptr<CallLog> log) : log_(log ? std::move(log) : std::make_shared<CallLog>()) {
+    ++LiveStubCounter();
+}
+
+StubState::~StubState() {
+    --LiveStubCounter();
+}
+
 void StubState::Fail(const std::string& operation, Failure failure, int fromCall, int count) {
     plans_[operation] = Plan{std::move(failure), fromCall, count};
 }
 
-HRESULT StubState::Enter(const char* operation, REFIID calledInterface) {
+void StubState::FailMadeObjects(const std::string& operation, Failure failure, int fromCall, int count) {
+    madeObjectPlans_[operation] = Plan{std::move(failure), fromCall, count};
+}
+
+std::unique_ptr<hostobjects::CallHook> StubState::ForMadeObject() {
+    auto made = std::make_unique<StubState>(log_);
+    made->plans_ = madeObjectPlans_;
+    return made;
+}
+
+void StubState::Record(const hostobjects::HostCall& call) {
+    CallLog& log = *log_;
+    if (log.Quiet()) {
+        // The names are the host objects' own literals: within one process each is told by its
+        // address, which costs less to fold than its text.
+        log.BeginQuietCall();
+        log.Fold(reinterpret_cast<std::uintptr_t>(call.object));
+        log.Fold(reinterpret_cast<std::uintptr_t>(call.operation));
+        for (const hostobjects::CallArgument& argument : call.arguments)
+            std::visit(ArgumentFolder{log}, argument);
+        return;
+    }
+    std::string text(call.object);
+    text += '.';
+    text += call.operation;
+    text += '(';
+    const char* separator = "";
+    for (const hostobjects::CallArgument& argument : call.arguments) {
+        text += separator;
+        std::visit(ArgumentWriter{text}, argument);
+        separator = ", ";
+    }
+    text += ')';
+    log.Add(std::move(text));
+}
+
+HRESULT StubState::Enter(const hostobjects::HostCall& call) {
+    Record(call);
     if (plans_.empty() && log_->Quiet())
         return S_OK;
-    int call = ++callCounts_[operation];
-    auto found = plans_.find(operation);
+    int number = ++callCounts_[call.operation];
+    auto found = plans_.find(call.operation);
     if (found == plans_.end())
         return S_OK;
     const Plan& plan = found->second;
-    if (call < plan.fromCall || (plan.count > 0 && call >= plan.fromCall + plan.count))
+    if (number < plan.fromCall || (plan.count > 0 && number >= plan.fromCall + plan.count))
         return S_OK;
     if (plan.failure.withErrorInfo) {
         ICreateErrorInfo* create = nullptr;
@@ -74,7 +188,7 @@ HRESULT StubState::Enter(const char* operation, REFIID calledInterface) {
             }
             create->Release();
         }
-        errorInfoInterfaces_.push_back(calledInterface);
+        errorInfoInterfaces_.push_back(call.calledInterface);
     }
     return plan.failure.status;
 }
@@ -87,17 +201,42 @@ HRESULT StubState::SupportsErrorInfo(REFIID iid) const {
     return S_FALSE;
 }
 
+std::string QuotedText(const OLECHAR* text) {
+    if (!text)
+        return "<null>";
+    // Appended piece by piece: GCC 12 at -O3 warns falsely about the temporaries of operator+.
+    std::string quoted(1, '"');
+    quoted.append(Narrow(text));
+    quoted.push_back('"');
+    return quoted;
+}
+
+std::string BankNameText(const char* bankName, size_t size) {
+    if (!bankName)
+        return "<null>";
+    size_t length = ::strnlen(bankName, size);
+    // Appended piece by piece: GCC 12 at -O3 warns falsely about the temporaries of operator+.
+    std::string text(1, '"');
+    text.append(bankName, length);
+    text.push_back('"');
+    size_t nonZero = length;
+    while (nonZero < size && bankName[nonZero] == '\0')
+        ++nonZero;
+    if (length == size)
+        text.append(" not terminated within ");
+    else if (nonZero < size)
+        text.append(" not zero-filled at ");
+    else
+        text.append(" zero-filled to ");
+    text.append(std::to_string(nonZero < size ? nonZero : size));
+    return text;
+}
+
 OleString Wide(std::string_view text) {
     OleString wide(text.size(), 0);
     for (size_t i = 0; i < text.size(); ++i)
         wide[i] = static_cast<OLECHAR>(static_cast<unsigned char>(text[i]));
     return wide;
-}
-
-std::string Hex(HRESULT status) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
-    return text;
 }
 
 std::string Narrow(const OLECHAR* text) {
@@ -123,86 +262,8 @@ std::string FormatDouble(double value) {
     return text;
 }
 
-void WriteArgument(std::string& call, const OLECHAR* text) {
-    if (!text) {
-        call += "<null>";
-        return;
-    }
-    call += '"';
-    call += Narrow(text);
-    call += '"';
-}
-
-void WriteArgument(std::string& call, double value) {
-    call += FormatDouble(value);
-}
-
-void WriteArgument(std::string& call, LONG value) {
-    call += std::to_string(value);
-}
-
-void WriteArgument(std::string& call, const VARIANT* value) {
-    if (!value)
-        call += "<null>";
-    else if (value->vt == VT_I4)
-        call += "VT_I4 " + std::to_string(value->lVal);
-    else
-        call += "vt " + std::to_string(value->vt);
-}
-
-void WriteArgument(std::string& call, const char* text) {
-    call += text;
-}
-
-void FoldArgument(CallLog& log, const OLECHAR* text) {
-    if (!text) {
-        log.Fold(~std::uint64_t(0));
-        return;
-    }
-    // Up to the first zero unit, as the full log's text shows it.
-    size_t length = 0;
-    while (text[length] != 0)
-        ++length;
-    log.FoldBytes(text, length * sizeof(OLECHAR));
-}
-
-void FoldArgument(CallLog& log, double value) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    log.Fold(bits);
-}
-
-void FoldArgument(CallLog& log, LONG value) {
-    log.Fold(static_cast<std::uint32_t>(value));
-}
-
-void FoldArgument(CallLog& log, const VARIANT* value) {
-    if (!value) {
-        log.Fold(~std::uint64_t(0));
-        return;
-    }
-    log.Fold(value->vt);
-    if (value->vt == VT_I4)
-        log.Fold(static_cast<std::uint32_t>(value->lVal));
-}
-
-void FoldArgument(CallLog& log, const char* text) {
-    log.FoldText(text);
-}
-
-std::atomic<LONG>& LiveStubCounter() {
-    static std::atomic<LONG> live{0};
-    return live;
-}
-
 LONG LiveStubObjects() {
     return LiveStubCounter();
-}
-
-BSTR CopyText(const OleString* text) {
-    if (!text)
-        return nullptr;
-    return SysAllocStringLen(text->data(), static_cast<UINT>(text->size()));
 }
 
 } // namespace hoststub

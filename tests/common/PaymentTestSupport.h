@@ -2,7 +2,7 @@
 // stand-in payment items that are released and checked for leaks.
 #pragma once
 
-#include "hoststub/PaymentItemStub.h"
+#include "hoststub/HostStubs.h"
 
 #include <gtest/gtest.h>
 
@@ -55,8 +55,8 @@ private:
 };
 
 // One payment that passes every check.
-inline hoststub::PaymentItemValues GoodPayment(double amount, const char* payee = "A N OTHER") {
-    hoststub::PaymentItemValues values;
+inline hostobjects::PaymentItemValues GoodPayment(double amount, const char* payee = "A N OTHER") {
+    hostobjects::PaymentItemValues values;
     values.amount = amount;
     values.payerSortCode = Wide("20-29-59");
     values.payerAccountNumber = Wide("63748472");

@@ -19,7 +19,7 @@ constexpr HRESULT Hr(std::uint32_t value) {
 }
 
 // "0x800AFFFC".
-using hoststub::Hex;
+using hostobjects::Hex;
 
 inline ::testing::AssertionResult StatusIs(const char* expectedText, const char* actualText, HRESULT expected,
                                            HRESULT actual) {

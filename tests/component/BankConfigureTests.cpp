@@ -13,7 +13,7 @@
 #include "component/Bank.h"
 #include "component/ModuleState.h"
 #include "component/ObjectLifecycle.h"
-#include "hoststub/ConfigurationStub.h"
+#include "hoststub/HostStubs.h"
 
 namespace {
 

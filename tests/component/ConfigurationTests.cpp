@@ -13,13 +13,13 @@
 
 #include "common/ComTestHelpers.h"
 #include "hostcall/ErrorConvention.h"
-#include "hoststub/ConfigurationStub.h"
+#include "hoststub/HostStubs.h"
 
 namespace {
 
 using componenttest::Hex;
 using hoststub::ConfigurationRegistration;
-using hoststub::HostWrites;
+using hostobjects::HostWrites;
 
 // What a HostCallFailure carried, or nothing when the call raised none.
 struct RaisedFailure {
@@ -121,7 +121,7 @@ TEST_F(Configuration, StatementFileSettingsAreTheHostsRecordForTheBank) {
 }
 
 TEST_F(Configuration, PaymentFileSettingsAreSafeTextsHoweverTheHostWritesItsBuffers) {
-    const std::string fill1023(1023, hoststub::kFillByte);
+    const std::string fill1023(1023, hostobjects::kFillByte);
     const struct {
         const char* name;
         std::string fileName, extension, directory;

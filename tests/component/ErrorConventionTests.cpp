@@ -21,23 +21,24 @@ using componenttest::Hr;
 using componenttest::TakeThreadError;
 using componenttest::ThreadError;
 
-// A host configuration service that only logs and fails as planned.
-class ConfigurationStub : public hoststub::StubObject<ConfigurationStub, ITarqBankConfiguration> {
+// A host configuration service that does nothing but begin each call at its hook.
+class BareConfiguration : public hostobjects::HostObject<BareConfiguration, ITarqBankConfiguration> {
 public:
     static constexpr const char* kName = "Configuration";
-    using StubObject::StubObject;
+    using HostObject::HostObject;
 
     HRESULT STDMETHODCALLTYPE ConfigureBank(LPSTR bankName, LONG mode) override {
-        return Enter<ITarqBankConfiguration>("ConfigureBank",
-                                             std::string(bankName) + ", " + std::to_string(mode));
+        return EnterCall<ITarqBankConfiguration>("ConfigureBank", static_cast<const char*>(bankName), mode);
     }
     HRESULT STDMETHODCALLTYPE GetStatementFileSettings(LPSTR, StatementFileSettings*) override {
-        return Enter<ITarqBankConfiguration>("GetStatementFileSettings");
+        return EnterCall<ITarqBankConfiguration>("GetStatementFileSettings");
     }
     HRESULT STDMETHODCALLTYPE GetPaymentFileSettings(LPSTR, LPSTR, LPSTR, LPSTR) override {
-        return Enter<ITarqBankConfiguration>("GetPaymentFileSettings");
+        return EnterCall<ITarqBankConfiguration>("GetPaymentFileSettings");
     }
 };
+// ...with the test double's log and failure plans as that hook.
+using ConfigurationStub = hoststub::Stub<BareConfiguration>;
 
 class ErrorConvention : public ::testing::Test {
 protected:

@@ -24,12 +24,7 @@
 #include "common/StatementFiles.h"
 #include "common/TempFolder.h"
 #include "HostSetup.h"
-#include "hoststub/BankAccountStub.h"
-#include "hoststub/ConfigurationStub.h"
-#include "hoststub/PaymentBatchStub.h"
-#include "hoststub/PaymentItemStub.h"
-#include "hoststub/StatementFileDialogStub.h"
-#include "hoststub/StatementStubs.h"
+#include "hoststub/HostStubs.h"
 #include "support/ComPtr.h"
 
 namespace {
@@ -37,7 +32,7 @@ namespace {
 using componenttest::Hex;
 using componenttest::Hr;
 using componenttest::TakeThreadError;
-using hoststub::OleString;
+using hostobjects::OleString;
 
 const HRESULT kInvalidArgument = Hr(0x800AFFFC);
 const HRESULT kHostCallFailed = Hr(0x80020009);
@@ -442,12 +437,12 @@ protected:
     }
 
     // Adds a payment that passes every check.
-    hoststub::PaymentItemValues& AddPayment(double amount, const char* payee) {
-        hoststub::PaymentItemValues values = paymenttest::GoodPayment(amount, payee);
+    hostobjects::PaymentItemValues& AddPayment(double amount, const char* payee) {
+        hostobjects::PaymentItemValues values = paymenttest::GoodPayment(amount, payee);
         values.status = -1;
         hoststub::PaymentItemStub* item = hoststub::PaymentItemStub::Create(values);
         batch_->Add(item);
-        hoststub::PaymentItemValues& kept = item->Values();
+        hostobjects::PaymentItemValues& kept = item->Values();
         item->Release();
         return kept;
     }
@@ -505,8 +500,8 @@ TEST_F(HostedJob, AnExportWithoutABatchOrWithoutTheHostEndsBeforeAnyWindow) {
 }
 
 TEST_F(HostedJob, AnExportWritesTheBatchWithItsDialogAnswered) {
-    hoststub::PaymentItemValues& first = AddPayment(1250.00, "J SMITH");
-    hoststub::PaymentItemValues& second = AddPayment(89.99, "B JONES");
+    hostobjects::PaymentItemValues& first = AddPayment(1250.00, "J SMITH");
+    hostobjects::PaymentItemValues& second = AddPayment(89.99, "B JONES");
     dorvnet::ExportAnswers answers;
     answers.serial = "42";
     answers.serviceUserNumber = "123456";
@@ -591,8 +586,8 @@ TEST_F(HostedJob, WhatStandsAtTheChosenPathStaysUnlessACompleteFileReplacesIt) {
         {"an old file and a rejected batch", folder_.Api("OLD.TXT"), true, false, true, 1, false},
         {"an old file replaced by an accepted batch", folder_.Api("NEW.TXT"), true, false, false, 0, false},
     };
-    hoststub::PaymentItemValues& first = AddPayment(10.00, "J SMITH");
-    hoststub::PaymentItemValues& second = AddPayment(20.00, "B JONES");
+    hostobjects::PaymentItemValues& first = AddPayment(10.00, "J SMITH");
+    hostobjects::PaymentItemValues& second = AddPayment(20.00, "B JONES");
     ASSERT_EQ(259u, longest.size());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -680,7 +675,7 @@ TEST_F(HostedJob, AStatementIsPostedIntoTheHostsReconciliation) {
     EXPECT_HR(S_OK, statements->get_Status(&status));
     EXPECT_EQ(0, status);
     ASSERT_EQ(1u, target->Posted().size());
-    const hoststub::PostedTransaction& posted = target->Posted()[0];
+    const hostobjects::PostedTransaction& posted = target->Posted()[0];
     EXPECT_EQ(1250.0, posted.amount.value_or(0));
     ASSERT_TRUE(posted.reference);
     EXPECT_EQ("BGC SALARY", hoststub::Narrow(posted.reference->c_str()));

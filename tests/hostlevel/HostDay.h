@@ -28,12 +28,7 @@
 #include "common/StatementFiles.h"
 #include "common/TempFolder.h"
 #include "HostSetup.h"
-#include "hoststub/BankAccountStub.h"
-#include "hoststub/ConfigurationStub.h"
-#include "hoststub/PaymentBatchStub.h"
-#include "hoststub/PaymentItemStub.h"
-#include "hoststub/StatementFileDialogStub.h"
-#include "hoststub/StatementStubs.h"
+#include "hoststub/HostStubs.h"
 #include "support/ComPtr.h"
 
 namespace hostday {
@@ -418,7 +413,7 @@ inline void Export(HostSide& side, ITarqBankPaymentService* payments, int serial
     std::vector<hoststub::PaymentItemStub*> items;
     for (int i = 0; i < kPayments; ++i) {
         const std::string payee = "PAYEE " + std::to_string(side.id) + " " + std::to_string(i);
-        hoststub::PaymentItemValues values =
+        hostobjects::PaymentItemValues values =
             paymenttest::GoodPayment((side.id + 1) * 100.0 + i + serial * 0.01, payee.c_str());
         values.payerAccountNumber = Wide(side.accountNumber);
         values.status = -1;
@@ -483,7 +478,7 @@ inline void Import(HostSide& side, ITarqBankStatementService* statements, RoundO
     problems.Check(status == 0, "import status " + std::to_string(status));
     output.amounts.clear();
     output.texts.clear();
-    for (const hoststub::PostedTransaction& posted : target->Posted()) {
+    for (const hostobjects::PostedTransaction& posted : target->Posted()) {
         output.amounts.push_back(posted.amount.value_or(-1));
         output.texts.push_back(posted.reference ? hoststub::Narrow(posted.reference->c_str()) : "");
     }

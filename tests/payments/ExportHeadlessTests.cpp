@@ -17,9 +17,7 @@
 #include "common/TempFolder.h"
 #include "component/BankPaymentService.h"
 #include "component/ObjectLifecycle.h"
-#include "hoststub/BankAccountStub.h"
-#include "hoststub/ConfigurationStub.h"
-#include "hoststub/PaymentBatchStub.h"
+#include "hoststub/HostStubs.h"
 #include "settings/SettingsStore.h"
 
 namespace fs = std::filesystem;

@@ -40,10 +40,7 @@
 #include "common/PaymentTestSupport.h"
 #include "component/BankPaymentService.h"
 #include "component/ObjectLifecycle.h"
-#include "hoststub/BankAccountStub.h"
-#include "hoststub/ConfigurationStub.h"
-#include "hoststub/PaymentBatchStub.h"
-#include "hoststub/PaymentItemStub.h"
+#include "hoststub/HostStubs.h"
 #include "modulus/ShippedTables.h"
 #include "resources/resource.h"
 #include "settings/SettingsLock.h"
@@ -51,7 +48,7 @@
 
 namespace user = standin::scripted_user;
 namespace fs = std::filesystem;
-using hoststub::OleString;
+using hostobjects::OleString;
 
 namespace {
 
@@ -161,15 +158,15 @@ private:
 
 // A payment whose payee's account number is mistyped: 10-79-99 takes 88837491, and 88837493 fails
 // the modulus check (MOD11), as the rules' own example says.
-hoststub::PaymentItemValues MistypedPayee(double amount, const char* payee) {
-    hoststub::PaymentItemValues values = GoodPayment(amount, payee);
+hostobjects::PaymentItemValues MistypedPayee(double amount, const char* payee) {
+    hostobjects::PaymentItemValues values = GoodPayment(amount, payee);
     values.payeeSortCode = paymenttest::Wide("10-79-99");
     values.payeeAccountNumber = paymenttest::Wide("88837493");
     return values;
 }
 
 // The paying account 40-12-34 12345678, which fails the modulus check (MOD11).
-hoststub::PaymentItemValues FromAnAccountThatCannotExist(hoststub::PaymentItemValues values) {
+hostobjects::PaymentItemValues FromAnAccountThatCannotExist(hostobjects::PaymentItemValues values) {
     values.payerSortCode = paymenttest::Wide("40-12-34");
     values.payerAccountNumber = paymenttest::Wide("12345678");
     return values;
@@ -249,7 +246,7 @@ protected:
 
     // Adds `count` payments, every one passing its checks unless `values` says otherwise.
     std::vector<hoststub::PaymentItemStub*>
-    AddPayments(size_t count, hoststub::PaymentItemValues values = GoodPayment(1.50)) {
+    AddPayments(size_t count, hostobjects::PaymentItemValues values = GoodPayment(1.50)) {
         std::vector<hoststub::PaymentItemStub*> added;
         for (size_t i = 0; i < count; ++i) {
             auto* item = hoststub::PaymentItemStub::Create(values, log_);
@@ -647,7 +644,7 @@ TEST_F(ExportTest, ABatchPaysFromTheAccountOfItsFirstPayment) {
         fs::remove(OutPath(), ignored);
         std::vector<hoststub::PaymentItemStub*> payments;
         for (int i = 0; i < 3; ++i) {
-            hoststub::PaymentItemValues values = GoodPayment(i == 1 ? c.secondAmount : 1.50);
+            hostobjects::PaymentItemValues values = GoodPayment(i == 1 ? c.secondAmount : 1.50);
             values.payerSortCode = paymenttest::Wide(c.payers[i].sortCode);
             values.payerAccountNumber = paymenttest::Wide(c.payers[i].accountNumber);
             payments.push_back(AddPayments(1, values)[0]);
@@ -1688,7 +1685,7 @@ TEST_F(ExportTest, InABatchRejectedOtherwiseTheModulusFailuresHaveTheirOwnStatus
         SCOPED_TRACE(payerFails ? "paying account fails" : "paying account passes");
         user::Reset();
         batch_->Clear();
-        auto payer = [&](hoststub::PaymentItemValues values) {
+        auto payer = [&](hostobjects::PaymentItemValues values) {
             return payerFails ? FromAnAccountThatCannotExist(values) : values;
         };
         // The first payment has no payee name (30): the later ones are checked all the same, and

@@ -18,7 +18,7 @@ namespace {
 
 using hoststub::PaymentItemRtiStub;
 using hoststub::PaymentItemStub;
-using hoststub::PaymentItemValues;
+using hostobjects::PaymentItemValues;
 using paymenttest::CapturedFile;
 using paymenttest::HeldItem;
 using paymenttest::Wide;

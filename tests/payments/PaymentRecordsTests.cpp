@@ -17,10 +17,10 @@
 namespace {
 
 using hoststub::CallLog;
-using hoststub::OleString;
+using hostobjects::OleString;
 using hoststub::PaymentItemRtiStub;
 using hoststub::PaymentItemStub;
-using hoststub::PaymentItemValues;
+using hostobjects::PaymentItemValues;
 using paymenttest::CapturedFile;
 using paymenttest::FieldOf;
 using paymenttest::HeldItem;

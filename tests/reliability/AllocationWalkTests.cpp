@@ -296,12 +296,12 @@ public:
     void Run() override { result_ = host_->Import(); }
     void Verify(Refusal refusal) override {
         EXPECT_EQ(0, host_->ImportStatus());
-        const hoststub::PostedTransactions& posted = host_->target->Posted();
+        const hostobjects::PostedTransactions& posted = host_->target->Posted();
         EXPECT_EQ(posted.size(), host_->target->TransactionsAdded());
         // What reached the host: the account's lines in file order, numbered from 1, each complete.
         ASSERT_LE(posted.size(), Host::kStatementLines);
         for (size_t i = 0; i < posted.size(); ++i) {
-            const hoststub::PostedTransaction& t = posted[i];
+            const hostobjects::PostedTransaction& t = posted[i];
             EXPECT_EQ(static_cast<LONG>(i + 1), t.id.value_or(-1)) << "transaction " << i;
             EXPECT_TRUE(t.date && t.isCredit && t.amount && t.description)
                 << "transaction " << i << " was not filled in";

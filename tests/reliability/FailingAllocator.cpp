@@ -13,8 +13,8 @@
 // their caller, so a std::bad_alloc thrown out of them would test nothing the component can meet.
 // (The component's own code that they call back, its dialog procedure among them, takes part.) The
 // code that asked is the first frame past operator new that is not the C or C++ library: told by
-// the object it lies in (the platform library) or by the exported symbol it lies in (namespace
-// hoststub; the program is linked with its symbols exported).
+// the object it lies in (the platform library) or by the exported symbol it lies in (namespaces
+// hostobjects and hoststub; the program is linked with its symbols exported).
 #include <testcontrols/allocation_faults.h>
 
 #include <dlfcn.h>
@@ -65,7 +65,8 @@ Code Classify(void* frame) noexcept {
     const char* name = info.dli_sname;
     if (StartsWith(name, "_Znw") || StartsWith(name, "_Zna"))
         return Code::Allocator;
-    if (StartsWith(name, "_ZN8hoststub") || StartsWith(name, "_ZNK8hoststub"))
+    if (StartsWith(name, "_ZN8hoststub") || StartsWith(name, "_ZNK8hoststub") || StartsWith(name, "_ZN11hostobjects") ||
+        StartsWith(name, "_ZNK11hostobjects"))
         return Code::StandIn;
     if (StartsWith(name, "_ZNSt") || StartsWith(name, "_ZNKSt") || StartsWith(name, "_ZSt") ||
         StartsWith(name, "_ZN9__gnu_cxx") || StartsWith(name, "_ZNK9__gnu_cxx"))

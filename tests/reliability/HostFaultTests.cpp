@@ -22,8 +22,8 @@
 namespace {
 
 using componenttest::Hr;
-using hoststub::OleString;
-using hoststub::PaymentItemValues;
+using hostobjects::OleString;
+using hostobjects::PaymentItemValues;
 using reliabilitytest::Host;
 using reliabilitytest::Wide;
 namespace user = standin::scripted_user;
@@ -246,10 +246,10 @@ Check DataRecordHolds(size_t index, int start, std::string text) {
 // The transactions posted carry every value but the one `missing` names.
 Check PostedWithout(std::string missing) {
     return [missing](Host& host) {
-        const hoststub::PostedTransactions& posted = host.target->Posted();
+        const hostobjects::PostedTransactions& posted = host.target->Posted();
         ASSERT_EQ(Host::kStatementLines, posted.size());
         for (size_t i = 0; i < posted.size(); ++i) {
-            const hoststub::PostedTransaction& t = posted[i];
+            const hostobjects::PostedTransaction& t = posted[i];
             EXPECT_EQ(missing != "SetId", t.id.has_value()) << i;
             EXPECT_EQ(missing != "SetDate", t.date.has_value()) << i;
             EXPECT_EQ(missing != "SetReference", t.reference.has_value()) << i;
@@ -263,7 +263,7 @@ Check PostedWithout(std::string missing) {
 // The lines of the account, in file order and numbered from 1.
 Check PostedInOrder(size_t count) {
     return [count](Host& host) {
-        const hoststub::PostedTransactions& posted = host.target->Posted();
+        const hostobjects::PostedTransactions& posted = host.target->Posted();
         ASSERT_EQ(count, posted.size());
         for (size_t i = 0; i < count; ++i) {
             EXPECT_EQ(static_cast<LONG>(i + 1), posted[i].id.value_or(-1));
@@ -331,12 +331,12 @@ void AddExportRows(Matrix& m) {
     m.Add(
         op, "GetPaymentFileSettings", "WritesNothing", "ITarqBankConfiguration.GetPaymentFileSettings",
         "Configuration.GetPaymentFileSettings(",
-        [](Host& host) { host.configuration->Settings().writes = hoststub::HostWrites::Nothing; }, Written());
+        [](Host& host) { host.configuration->Settings().writes = hostobjects::HostWrites::Nothing; }, Written());
     m.Add(
         op, "GetPaymentFileSettings", "FillsBuffersWithoutTerminator",
         "ITarqBankConfiguration.GetPaymentFileSettings", "Configuration.GetPaymentFileSettings(",
         [](Host& host) {
-            host.configuration->Settings().writes = hoststub::HostWrites::FullBuffersWithoutTerminator;
+            host.configuration->Settings().writes = hostobjects::HostWrites::FullBuffersWithoutTerminator;
         },
         Written(),
         [](Host&) {
@@ -427,7 +427,7 @@ void AddExportRows(Matrix& m) {
         [](Host& host) { host.account->SetGivesNoDetails(true); }, Written(), SerialStoredUnder(""));
     m.AddFailing(
         op, "DetailsSortCode", "IBankAccountDetails.SortCode", "Details.SortCode(",
-        [](Host& host, const hoststub::Failure& f) { host.account->Details().State().Fail("SortCode", f); },
+        [](Host& host, const hoststub::Failure& f) { hoststub::State(host.account->Details()).Fail("SortCode", f); },
         Written(), SerialStoredUnder("_63748472"));
     m.Add(
         op, "DetailsSortCode", "GivesNoText", "IBankAccountDetails.SortCode", "Details.SortCode(",
@@ -440,7 +440,7 @@ void AddExportRows(Matrix& m) {
     m.AddFailing(
         op, "DetailsAccountNumber", "IBankAccountDetails.AccountNumber", "Details.AccountNumber(",
         [](Host& host, const hoststub::Failure& f) {
-            host.account->Details().State().Fail("AccountNumber", f);
+            hoststub::State(host.account->Details()).Fail("AccountNumber", f);
         },
         Written(), SerialStoredUnder("202959_"));
     m.Add(
@@ -584,13 +584,13 @@ void AddImportRows(Matrix& m) {
     m.Add(
         op, "GetStatementFileSettings", "WritesNothing", "ITarqBankConfiguration.GetStatementFileSettings",
         "Configuration.GetStatementFileSettings(",
-        [](Host& host) { host.configuration->Settings().writes = hoststub::HostWrites::Nothing; },
+        [](Host& host) { host.configuration->Settings().writes = hostobjects::HostWrites::Nothing; },
         Posted(Host::kStatementLines));
     m.Add(
         op, "GetStatementFileSettings", "FillsTheWholeRecord",
         "ITarqBankConfiguration.GetStatementFileSettings", "Configuration.GetStatementFileSettings(",
         [](Host& host) {
-            host.configuration->Settings().writes = hoststub::HostWrites::FullBuffersWithoutTerminator;
+            host.configuration->Settings().writes = hostobjects::HostWrites::FullBuffersWithoutTerminator;
         },
         Posted(Host::kStatementLines),
         [](Host& host) {
@@ -639,7 +639,7 @@ void AddImportRows(Matrix& m) {
         [](Host& host) { host.account->SetGivesNoDetails(true); }, Posted(0));
     m.AddFailing(
         op, "DetailsSortCode", "IBankAccountDetails.SortCode", "Details.SortCode(",
-        [](Host& host, const hoststub::Failure& f) { host.account->Details().State().Fail("SortCode", f); },
+        [](Host& host, const hoststub::Failure& f) { hoststub::State(host.account->Details()).Fail("SortCode", f); },
         Posted(0));
     m.Add(
         op, "DetailsSortCode", "GivesNoText", "IBankAccountDetails.SortCode", "Details.SortCode(",
@@ -650,7 +650,7 @@ void AddImportRows(Matrix& m) {
     m.AddFailing(
         op, "DetailsAccountNumber", "IBankAccountDetails.AccountNumber", "Details.AccountNumber(",
         [](Host& host, const hoststub::Failure& f) {
-            host.account->Details().State().Fail("AccountNumber", f);
+            hoststub::State(host.account->Details()).Fail("AccountNumber", f);
         },
         Posted(0));
     m.Add(
@@ -695,7 +695,7 @@ void AddImportRows(Matrix& m) {
             op, std::string("Transaction") + setter, std::string("IStatementTransaction.") + setter,
             std::string("Transaction.") + setter + "(",
             [operation](Host& host, const hoststub::Failure& f) {
-                host.target->FailTransactions(operation, f);
+                host.target->State().FailMadeObjects(operation, f);
             },
             Posted(Host::kStatementLines), PostedWithout(operation));
     }

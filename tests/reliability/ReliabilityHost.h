@@ -33,29 +33,24 @@
 #include "component/BankPaymentService.h"
 #include "component/BankStatementService.h"
 #include "component/ObjectLifecycle.h"
-#include "hoststub/BankAccountStub.h"
-#include "hoststub/ConfigurationStub.h"
-#include "hoststub/PaymentBatchStub.h"
-#include "hoststub/PaymentItemStub.h"
-#include "hoststub/StatementFileDialogStub.h"
-#include "hoststub/StatementStubs.h"
+#include "hoststub/HostStubs.h"
 #include "settings/SettingsStore.h"
 
 namespace reliabilitytest {
 
 namespace fs = std::filesystem;
-using hoststub::OleString;
+using hostobjects::OleString;
 
 using hoststub::Wide;
 
 // A batch that can also answer Item with success and no item.
 class TestBatch final : public hoststub::PaymentBatchStub {
 public:
-    using PaymentBatchStub::PaymentBatchStub;
+    using Stub::Stub;
     bool givesNoItem = false;
 
     HRESULT STDMETHODCALLTYPE Item(LONG index, IPaymentItem** item) override {
-        HRESULT status = PaymentBatchStub::Item(index, item);
+        HRESULT status = Stub::Item(index, item);
         if (SUCCEEDED(status) && givesNoItem && item && *item) {
             (*item)->Release();
             *item = nullptr;
@@ -65,8 +60,8 @@ public:
 };
 
 // One payment of the batch, passing every check.
-inline hoststub::PaymentItemValues GoodPayment(double amount, const char* payee) {
-    hoststub::PaymentItemValues values = paymenttest::GoodPayment(amount, payee);
+inline hostobjects::PaymentItemValues GoodPayment(double amount, const char* payee) {
+    hostobjects::PaymentItemValues values = paymenttest::GoodPayment(amount, payee);
     // Not a code the export sets: a payment whose SetStatus never arrives keeps it.
     values.status = 99;
     return values;
@@ -241,7 +236,7 @@ public:
         batch = new TestBatch(log);
         batch->AddRef();
         auto* first = hoststub::PaymentItemStub::Create(GoodPayment(1.00, "A N OTHER"), log);
-        hoststub::PaymentItemValues withRti = GoodPayment(2.00, "B N OTHER");
+        hostobjects::PaymentItemValues withRti = GoodPayment(2.00, "B N OTHER");
         withRti.usesRti = 1;
         withRti.rtiReference = Wide("/AB1");
         auto* second = hoststub::PaymentItemRtiStub::Create(withRti, log);
@@ -348,7 +343,7 @@ public:
     // One payment item, whichever kind.
     struct Item {
         hoststub::StubState* state;
-        hoststub::PaymentItemValues* values;
+        hostobjects::PaymentItemValues* values;
         IPaymentItem* object;
     };
 

@@ -21,10 +21,7 @@
 #include "common/ModuleFixture.h"
 #include "common/StatementFiles.h"
 #include "common/TempFolder.h"
-#include "hoststub/BankAccountStub.h"
-#include "hoststub/ConfigurationStub.h"
-#include "hoststub/StatementFileDialogStub.h"
-#include "hoststub/StatementStubs.h"
+#include "hoststub/HostStubs.h"
 #include "support/ComPtr.h"
 
 namespace {
@@ -146,7 +143,7 @@ void RunSide(GetClassObjectEntry getClassObject, const std::string& statement, S
             dialog.Script().fileChecks.clear();
             dialog.Script().hostSettingsSeen.clear();
             Postings posted;
-            for (const hoststub::PostedTransaction& transaction : target->Posted()) {
+            for (const hostobjects::PostedTransaction& transaction : target->Posted()) {
                 posted.amounts.push_back(transaction.amount.value_or(-1));
                 posted.texts.push_back(transaction.reference ? hoststub::Narrow(transaction.reference->c_str())
                                                              : std::string());

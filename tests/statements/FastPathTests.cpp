@@ -11,7 +11,7 @@
 
 #include "PlainStatementModel.h"
 #include "common/StatementFiles.h"
-#include "hoststub/StatementStubs.h"
+#include "hoststub/HostStubs.h"
 #include "statements/FieldSeparators.h"
 #include "statements/StatementPosting.h"
 #include "statements/TransactionFile.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <optional>
 
-#include "hoststub/StatementStubs.h"
+#include "hoststub/HostStubs.h"
 #include "hoststub/StubObject.h"
 
 namespace statementtest {
@@ -288,11 +288,11 @@ std::optional<DATE> DateOf(const std::string& text, std::string& reason) {
     return std::nullopt;
 }
 
-hoststub::OleString Widened(const std::string& text, UINT codePage) {
+hostobjects::OleString Widened(const std::string& text, UINT codePage) {
     if (text.empty())
         return {};
     const int units = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    hoststub::OleString wide(static_cast<size_t>(units), 0);
+    hostobjects::OleString wide(static_cast<size_t>(units), 0);
     MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), units);
     return wide;
 }

@@ -17,10 +17,7 @@
 #include "common/StatementFiles.h"
 #include "component/BankStatementService.h"
 #include "component/ObjectLifecycle.h"
-#include "hoststub/BankAccountStub.h"
-#include "hoststub/ConfigurationStub.h"
-#include "hoststub/StatementFileDialogStub.h"
-#include "hoststub/StatementStubs.h"
+#include "hoststub/HostStubs.h"
 
 namespace statementtest {
 
@@ -88,26 +85,26 @@ protected:
     // The references of the transactions posted, in order.
     std::vector<std::string> References() const {
         std::vector<std::string> references;
-        for (const hoststub::PostedTransaction& posted : target_->Posted())
+        for (const hostobjects::PostedTransaction& posted : target_->Posted())
             references.push_back(posted.reference ? hoststub::Narrow(posted.reference->c_str()) : "<none>");
         return references;
     }
     // The amounts and value dates posted, in order (-999 where none was set).
     std::vector<double> Amounts() const {
         std::vector<double> amounts;
-        for (const hoststub::PostedTransaction& posted : target_->Posted())
+        for (const hostobjects::PostedTransaction& posted : target_->Posted())
             amounts.push_back(posted.amount.value_or(-999));
         return amounts;
     }
     std::vector<double> Dates() const {
         std::vector<double> dates;
-        for (const hoststub::PostedTransaction& posted : target_->Posted())
+        for (const hostobjects::PostedTransaction& posted : target_->Posted())
             dates.push_back(posted.date.value_or(-999));
         return dates;
     }
     std::vector<LONG> Ids() const {
         std::vector<LONG> ids;
-        for (const hoststub::PostedTransaction& posted : target_->Posted())
+        for (const hostobjects::PostedTransaction& posted : target_->Posted())
             ids.push_back(posted.id.value_or(-1));
         return ids;
     }

@@ -399,7 +399,7 @@ TEST_F(StatementImportMessageTest, AFileThatIsNotAStatementPostsNothingAndIsName
         EXPECT_TRUE(Calls("Transaction.").empty());
         ASSERT_EQ(1u, dialog_->Script().fileChecks.size());
         EXPECT_EQ(c.fileCheck, dialog_->Script().fileChecks[0].result);
-        EXPECT_EQ(c.fileCheck ? "DORVNet Statement" : hoststub::kUnsetDescription,
+        EXPECT_EQ(c.fileCheck ? "DORVNet Statement" : hostobjects::kUnsetDescription,
                   dialog_->Script().fileChecks[0].description);
         EXPECT_EQ(std::vector<std::string>{"The file " + path + " " + c.problem}, Messages());
     }

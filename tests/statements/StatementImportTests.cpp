@@ -18,15 +18,12 @@
 #include "common/StatementFiles.h"
 #include "component/BankStatementService.h"
 #include "component/ObjectLifecycle.h"
-#include "hoststub/BankAccountStub.h"
-#include "hoststub/ConfigurationStub.h"
-#include "hoststub/StatementFileDialogStub.h"
-#include "hoststub/StatementStubs.h"
+#include "hoststub/HostStubs.h"
 #include "statements/StatementImport.h"
 #include "statements/TransactionFile.h"
 
 using componenttest::Hr;
-using hoststub::OleString;
+using hostobjects::OleString;
 using statementtest::FileText;
 using statementtest::LayoutHeader;
 using statementtest::LayoutLine;
@@ -183,11 +180,11 @@ TEST_F(StatementImportTest, DetailsThatGiveNoTextsKeepTheLastOnes) {
     Choose(text);
     EXPECT_HR(S_OK, Import());
     // The details' statuses are not examined: failing getters, or getters without texts, change nothing.
-    account_->Details().State().Fail("SortCode", {E_FAIL, true});
+    hoststub::State(account_->Details()).Fail("SortCode", {E_FAIL, true});
     account_->Details().accountNumber.reset();
     Choose(text);
     EXPECT_HR(S_OK, Import());
-    account_->Details().State().ClearFailures();
+    hoststub::State(account_->Details()).ClearFailures();
     account_->SetGivesNoDetails(true);
     Choose(text);
     EXPECT_HR(S_OK, Import());
@@ -345,7 +342,7 @@ TEST_F(StatementImportTest, TheFilesMarkTellsItsTextForm) {
         Choose(c.bytes);
         EXPECT_HR(S_OK, Import());
         ASSERT_EQ(before + 1, target_->Posted().size());
-        const hoststub::PostedTransaction& posted = target_->Posted()[before];
+        const hostobjects::PostedTransaction& posted = target_->Posted()[before];
         ASSERT_TRUE(posted.reference.has_value());
         EXPECT_EQ(c.reference, *posted.reference);
         EXPECT_EQ(40329, posted.date.value_or(-1));

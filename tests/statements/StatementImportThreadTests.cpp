@@ -80,7 +80,7 @@ void ImportInApartment(int which, std::atomic<int>& ready, std::atomic<int>& fai
                     continue;
                 }
                 for (size_t i = 0; i < references.size(); ++i) {
-                    const hoststub::PostedTransaction& line = target->Posted()[before + i];
+                    const hostobjects::PostedTransaction& line = target->Posted()[before + i];
                     const bool own = line.reference &&
                                      hoststub::Narrow(line.reference->c_str()) == references[i] &&
                                      line.amount == which * 1000 + static_cast<double>(i) + 0.25 &&

@@ -62,8 +62,8 @@ TEST_F(StatementImportTest, TheFilesLinesAsTheFileHoldsThemAreToldInARealMessage
               "line 5: amount \"\xA3" "5\" is not a number",
               box.text);
     ASSERT_EQ(2u, target_->Posted().size());
-    EXPECT_EQ(Wide("A"), target_->Posted()[0].reference.value_or(hoststub::OleString()));
-    EXPECT_EQ((hoststub::OleString{0x00A3, u'C'}), target_->Posted()[1].reference.value_or(hoststub::OleString()));
+    EXPECT_EQ(Wide("A"), target_->Posted()[0].reference.value_or(hostobjects::OleString()));
+    EXPECT_EQ((hostobjects::OleString{0x00A3, u'C'}), target_->Posted()[1].reference.value_or(hostobjects::OleString()));
 
     std::vector<std::string> withoutAmount = statementtest::LayoutHeadings();
     withoutAmount[40] = "AMOUNT";

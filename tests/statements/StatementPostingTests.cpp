@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "hostcall/ErrorConvention.h"
-#include "hoststub/StatementStubs.h"
+#include "hoststub/HostStubs.h"
 #include "statements/StatementPosting.h"
 
 using hoststub::BankStatementStub;
@@ -108,7 +108,7 @@ TEST_F(StatementPostingTest, ChoosesTheDescriptionByTheReference) {
             target_->State().Log()->Matching("Transaction.SetDescription"));
     }
     // Empty texts go as empty strings, never as null ones.
-    for (const hoststub::PostedTransaction& posted : target_->Posted()) {
+    for (const hostobjects::PostedTransaction& posted : target_->Posted()) {
         EXPECT_TRUE(posted.reference.has_value());
         EXPECT_TRUE(posted.description.has_value());
     }
@@ -128,12 +128,12 @@ TEST_F(StatementPostingTest, TextsAreReadInTheFilesCodePage) {
     auto utf8 = Posting(1, 0, {{1, "\xC2\xA3" "5"}, {2, "\xE2\x82\xAC"}, {3, "\xFF"}}, CP_UTF8);
     PostLine(target_, *utf8, 2);
     ASSERT_EQ(2u, target_->Posted().size());
-    EXPECT_EQ((hoststub::OleString{0x00A3, u'5'}), target_->Posted()[0].reference.value_or(hoststub::OleString()));
-    EXPECT_EQ((hoststub::OleString{u' ', 0x00C2, 0x00A3}),
-              target_->Posted()[0].description.value_or(hoststub::OleString()));
-    EXPECT_EQ((hoststub::OleString{0x00A3, u'5'}), target_->Posted()[1].reference.value_or(hoststub::OleString()));
-    EXPECT_EQ((hoststub::OleString{u' ', 0x20AC, u' ', 0xFFFD}),
-              target_->Posted()[1].description.value_or(hoststub::OleString()));
+    EXPECT_EQ((hostobjects::OleString{0x00A3, u'5'}), target_->Posted()[0].reference.value_or(hostobjects::OleString()));
+    EXPECT_EQ((hostobjects::OleString{u' ', 0x00C2, 0x00A3}),
+              target_->Posted()[0].description.value_or(hostobjects::OleString()));
+    EXPECT_EQ((hostobjects::OleString{0x00A3, u'5'}), target_->Posted()[1].reference.value_or(hostobjects::OleString()));
+    EXPECT_EQ((hostobjects::OleString{u' ', 0x20AC, u' ', 0xFFFD}),
+              target_->Posted()[1].description.value_or(hostobjects::OleString()));
 }
 
 TEST_F(StatementPostingTest, IgnoresTheStatusesOfTheHost) {
@@ -141,7 +141,7 @@ TEST_F(StatementPostingTest, IgnoresTheStatusesOfTheHost) {
         target_->State().Fail(operation, {E_FAIL, true});
     for (const char* operation :
          {"SetId", "SetIsCredit", "SetAmount", "SetDate", "SetReference", "SetDescription"})
-        target_->FailTransactions(operation, {DISP_E_EXCEPTION, true});
+        target_->State().FailMadeObjects(operation, {DISP_E_EXCEPTION, true});
     PrepareStatement(target_);
     EXPECT_EQ(2u, Calls().size());
 

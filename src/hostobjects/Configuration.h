@@ -1,20 +1,17 @@
-// Stand-in for the host's banking configuration service (ITarqBankConfiguration), reached by class
-// identifier exactly as the host's own service is.
+// The host's banking configuration service (ITarqBankConfiguration), reached by class identifier
+// exactly as a host's own service is.
 //
-// A test registers the stand-in's class for CLSID_BankConfiguration with a ConfigurationRegistration
+// A host registers the service's class for CLSID_BankConfiguration with a ConfigurationRegistration
 // (CoRegisterClassObject on every target; revoked when the registration ends) and sets in its
 // settings what the host's configuration holds. Every service the component creates answers from
-// those settings and takes the failures planned on the registration.
+// those settings.
 //
-// Log entries, with the bank name buffer's text and how far the stand-in found it zero-filled (it
-// reads the buffer to the size the host's operation is documented with: 1024 bytes for
-// ConfigureBank, 100 for the others):
+// The calls, as a hook sees them, each bank name as a TextBuffer of the size the host's operation
+// is documented with (1024 bytes for ConfigureBank, 100 for the others):
 //   Configuration.Run()                                       (OleRun, through IRunnableObject)
-//   Configuration.ConfigureBank("DORV Net" zero-filled to 1024, 3)
-//   Configuration.GetStatementFileSettings("DORV Net" zero-filled to 100)
-//   Configuration.GetPaymentFileSettings("DORV Net" zero-filled to 100)
-// A name buffer with a non-zero byte after its text is logged as, for example,
-// "DORV Net" not zero-filled at 57.
+//   Configuration.ConfigureBank(bank name, mode)
+//   Configuration.GetStatementFileSettings(bank name)
+//   Configuration.GetPaymentFileSettings(bank name)
 #pragma once
 
 #include <TarqEBanking.h>
@@ -22,12 +19,11 @@
 #include <array>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "hoststub/StubClassRegistration.h"
-#include "hoststub/StubObject.h"
+#include "hostobjects/ClassRegistration.h"
+#include "hostobjects/HostObject.h"
 
-namespace hoststub {
+namespace hostobjects {
 
 // The documented sizes of the buffers the host's operations take.
 inline constexpr size_t kConfigureBankNameSize = 1024;
@@ -63,12 +59,12 @@ struct ConfigurationSettings {
     HRESULT creationFailure = S_OK;
 };
 
-class ConfigurationStub : public StubObject<ConfigurationStub, ITarqBankConfiguration, IRunnableObject> {
+class Configuration : public HostObject<Configuration, ITarqBankConfiguration, IRunnableObject> {
 public:
     static constexpr const char* kName = "Configuration";
 
-    ConfigurationStub(std::shared_ptr<CallLog> log, std::shared_ptr<const ConfigurationSettings> settings)
-        : StubObject(std::move(log)), settings_(std::move(settings)) {}
+    Configuration(std::unique_ptr<CallHook> hook, std::shared_ptr<const ConfigurationSettings> settings)
+        : HostObject(std::move(hook)), settings_(std::move(settings)) {}
 
     // ITarqBankConfiguration
     HRESULT STDMETHODCALLTYPE ConfigureBank(LPSTR bankName, LONG mode) override;
@@ -77,7 +73,7 @@ public:
     HRESULT STDMETHODCALLTYPE GetPaymentFileSettings(LPSTR bankName, LPSTR defaultFileName, LPSTR extension,
                                                      LPSTR defaultDirectory) override;
 
-    // IRunnableObject: only Run is logged; the service counts as running from its creation.
+    // IRunnableObject: only Run begins at the hook; the service counts as running from its creation.
     HRESULT STDMETHODCALLTYPE GetRunningClass(LPCLSID clsid) override;
     HRESULT STDMETHODCALLTYPE Run(LPBINDCTX context) override;
     BOOL STDMETHODCALLTYPE IsRunning() override { return TRUE; }
@@ -88,15 +84,12 @@ private:
     std::shared_ptr<const ConfigurationSettings> settings_;
 };
 
-// The log's text for a bank name buffer read to `size` bytes.
-std::string BankNameText(const char* bankName, size_t size);
-
-// Registers the stand-in's class for CLSID_BankConfiguration for the life of the object. Failures
-// planned here (Fail("GetPaymentFileSettings", ...)) apply to every service the class makes from
-// then on. Needs COM initialised on the thread.
-class ConfigurationRegistration : public StubClassRegistration<ConfigurationStub, ConfigurationSettings> {
+// Registers the service's class for CLSID_BankConfiguration for the life of the object; every
+// service the class makes gets its hook from `hook` (none without). Needs COM initialised on the
+// thread.
+class ConfigurationRegistration : public ClassRegistration<Configuration, ConfigurationSettings> {
 public:
-    explicit ConfigurationRegistration(std::shared_ptr<CallLog> log = nullptr);
+    explicit ConfigurationRegistration(std::unique_ptr<CallHook> hook = nullptr);
 
     // Read by every service when it answers a call.
     ConfigurationSettings& Settings() { return SharedSettings(); }
@@ -104,10 +97,11 @@ public:
     LONG ServicesMade() const { return ObjectsMade(); }
 };
 
-// The same registration for callers that cannot keep an object alive (the command-line host): one
-// registration per process at a time. RegisterConfigurationStub gives CoRegisterClassObject's
-// status and the registration whose settings to fill; RevokeConfigurationStub ends it.
-HRESULT RegisterConfigurationStub(ConfigurationRegistration** registration = nullptr);
-void RevokeConfigurationStub();
+// The same registration, without a hook, for callers that cannot keep an object alive (the
+// command-line host): one registration per process at a time. RegisterConfiguration gives
+// CoRegisterClassObject's status and the registration whose settings to fill;
+// RevokeConfiguration ends it.
+HRESULT RegisterConfiguration(ConfigurationRegistration** registration = nullptr);
+void RevokeConfiguration();
 
-} // namespace hoststub
+} // namespace hostobjects

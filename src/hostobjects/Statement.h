@@ -1,15 +1,15 @@
-// Stand-ins for the host's bank reconciliation: the reconciliation target (IBankStatement) and the
-// transactions it creates (IStatementTransaction).
+// The host's bank reconciliation: the reconciliation target (IBankStatement) and the transactions
+// it creates (IStatementTransaction), whose hooks the statement's hook makes.
 //
-// Every operation called is logged in the shared call log, with its arguments:
+// Every operation begins at the hook with its arguments:
 //   Statement.AddTransaction()  Statement.BeginImport()  Statement.SetBalance(0)
 //   Transaction.SetId(VT_I4 1)  Transaction.SetIsCredit(1)  Transaction.SetAmount(-12.5)
-//   Transaction.SetDate(40329)  Transaction.SetReference("text")  Transaction.SetDescription("text")
-// Numbers are written as FormatDouble writes them; texts in double quotes, a null BSTR as <null>. The
-// operations the component must not call are logged too (Statement.EndImport(), Transaction.Reserved18()
-// and so on) and answer E_NOTIMPL. What each transaction received is also kept in Posted(), in the
-// order the transactions were added, after the transactions themselves are released (unless the
-// target is told not to keep them, for a benchmark whose memory must not grow with the lines).
+//   Transaction.SetDate(40329)  Transaction.SetReference(text)  Transaction.SetDescription(text)
+// The operations the component must not call begin there too (Statement.EndImport(),
+// Transaction.Reserved18() and so on) and answer E_NOTIMPL. What each transaction received is kept
+// in Posted(), in the order the transactions were added, after the transactions themselves are
+// released (unless the target is told not to keep them, for a benchmark whose memory must not grow
+// with the lines).
 #pragma once
 
 #include <TarqBankReconciliation.h>
@@ -18,12 +18,11 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "hoststub/StubObject.h"
+#include "hostobjects/HostObject.h"
 
-namespace hoststub {
+namespace hostobjects {
 
 // The values one transaction received; a value whose setter was not called stays absent.
 struct PostedTransaction {
@@ -38,16 +37,16 @@ struct PostedTransaction {
 
 using PostedTransactions = std::vector<PostedTransaction>;
 
-class StatementTransactionStub : public StubObject<StatementTransactionStub, IStatementTransaction> {
+class StatementTransaction : public HostObject<StatementTransaction, IStatementTransaction> {
 public:
     static constexpr const char* kName = "Transaction";
 
     // Keeps what it receives in (*posted)[index]; keeps nothing when `posted` is null. When `sink` is
     // given, it is handed what the transaction received when the transaction is released for the
     // last time.
-    StatementTransactionStub(std::shared_ptr<CallLog> log, std::shared_ptr<PostedTransactions> posted,
-                             size_t index, std::function<void(const PostedTransaction&)> sink = {});
-    ~StatementTransactionStub() override;
+    StatementTransaction(std::unique_ptr<CallHook> hook, std::shared_ptr<PostedTransactions> posted, size_t index,
+                         std::function<void(const PostedTransaction&)> sink = {});
+    ~StatementTransaction() override;
 
     HRESULT STDMETHODCALLTYPE Reserved7() override;
     HRESULT STDMETHODCALLTYPE Id(VARIANT* id) override;
@@ -96,11 +95,11 @@ private:
     std::function<void(const PostedTransaction&)> sink_;
 };
 
-class BankStatementStub : public StubObject<BankStatementStub, IBankStatement> {
+class BankStatement : public HostObject<BankStatement, IBankStatement> {
 public:
     static constexpr const char* kName = "Statement";
 
-    explicit BankStatementStub(std::shared_ptr<CallLog> log = nullptr);
+    explicit BankStatement(std::unique_ptr<CallHook> hook = nullptr);
 
     // What each transaction added so far received, in the order they were added.
     const PostedTransactions& Posted() const { return *posted_; }
@@ -114,10 +113,6 @@ public:
     size_t TransactionsAdded() const { return added_; }
     // When set, AddTransaction succeeds without giving a transaction.
     void SetGivesNoTransaction(bool none) { givesNoTransaction_ = none; }
-    // Makes `operation` fail on every transaction added from now on, as StubState::Fail does.
-    void FailTransactions(const std::string& operation, Failure failure = {}) {
-        transactionFailures_.push_back({operation, std::move(failure)});
-    }
 
     HRESULT STDMETHODCALLTYPE TransactionCount(LONG* count) override;
     HRESULT STDMETHODCALLTYPE Transaction(LONG index, IStatementTransaction** transaction) override;
@@ -133,10 +128,6 @@ private:
     bool keepsPosted_ = true;
     std::function<void(const PostedTransaction&)> sink_;
     size_t added_ = 0;
-    std::vector<std::pair<std::string, Failure>> transactionFailures_;
 };
 
-// The way the stand-ins write a wide text into the log: in double quotes, or <null>.
-std::string QuotedText(const OLECHAR* text);
-
-} // namespace hoststub
+} // namespace hostobjects

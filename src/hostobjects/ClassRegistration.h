@@ -1,46 +1,41 @@
-// A stand-in's class registered for a class identifier, the way the host registers the services it
-// lets the component create.
+// A host object's class registered for a class identifier, the way the host registers the services
+// it lets the component create.
 //
 // The registration calls CoRegisterClassObject for the identifier when it begins (on every target)
-// and revokes the class when it ends. Its class object makes a `Stub` per CreateInstance, built as
-// Stub(log, settings) from the registration's call log and settings, and plans on it every failure
-// planned on the registration so far. Settings that have a `creationFailure` status make the class
-// refuse to make objects, with that status, while it is a failure. Needs COM initialised on the
-// thread.
+// and revokes the class when it ends. Its class object makes an `Object` per CreateInstance, built
+// as Object(hook, settings) from the registration's settings and a hook that the registration's own
+// hook makes for it (none when the registration has none). Settings that have a `creationFailure`
+// status make the class refuse to make objects, with that status, while it is a failure. Needs COM
+// initialised on the thread.
 #pragma once
 
 #include <memory>
-#include <string>
 #include <utility>
-#include <vector>
 
-#include "hoststub/StubObject.h"
+#include "hostobjects/HostObject.h"
 
-namespace hoststub {
+namespace hostobjects {
 
-template <class Stub, class Settings> class StubClassRegistration {
+template <class Object, class Settings> class ClassRegistration {
 public:
-    // A null log gives the registration a log of its own.
-    StubClassRegistration(REFCLSID clsid, std::shared_ptr<CallLog> log)
-        : log_(log ? std::move(log) : std::make_shared<CallLog>()), settings_(std::make_shared<Settings>()),
-          factory_(new Factory(log_, settings_)) {
+    ClassRegistration(REFCLSID clsid, std::unique_ptr<CallHook> hook)
+        : settings_(std::make_shared<Settings>()), factory_(new Factory(std::move(hook), settings_)) {
         factory_->AddRef();
         status_ = CoRegisterClassObject(clsid, factory_, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie_);
     }
-    ~StubClassRegistration() {
+    ~ClassRegistration() {
         if (SUCCEEDED(status_))
             CoRevokeClassObject(cookie_);
         factory_->Release();
     }
-    StubClassRegistration(const StubClassRegistration&) = delete;
-    StubClassRegistration& operator=(const StubClassRegistration&) = delete;
+    ClassRegistration(const ClassRegistration&) = delete;
+    ClassRegistration& operator=(const ClassRegistration&) = delete;
 
     // CoRegisterClassObject's status.
     HRESULT Status() const { return status_; }
-    const std::shared_ptr<CallLog>& Log() const { return log_; }
-    void Fail(const std::string& operation, Failure failure = {}, int fromCall = 1, int count = 0) {
-        factory_->plans_.push_back({operation, std::move(failure), fromCall, count});
-    }
+    // The registration's hook, which makes the hooks of the objects the class makes; null for none.
+    // It lives as long as the class object does.
+    CallHook* Hook() const { return factory_->hook_.get(); }
 
 protected:
     // Read by every object the class makes when it answers a call.
@@ -51,11 +46,9 @@ protected:
 private:
     class Factory : public IClassFactory {
     public:
-        Factory(std::shared_ptr<CallLog> log, std::shared_ptr<Settings> settings)
-            : log_(std::move(log)), settings_(std::move(settings)) {
-            ++LiveStubCounter();
-        }
-        virtual ~Factory() { --LiveStubCounter(); }
+        Factory(std::unique_ptr<CallHook> hook, std::shared_ptr<Settings> settings)
+            : hook_(std::move(hook)), settings_(std::move(settings)) {}
+        virtual ~Factory() = default;
 
         HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
             if (!out)
@@ -85,9 +78,7 @@ private:
                 if (FAILED(settings_->creationFailure))
                     return settings_->creationFailure;
             }
-            auto* object = new Stub(log_, settings_);
-            for (const PlannedFailure& plan : plans_)
-                object->State().Fail(plan.operation, plan.failure, plan.fromCall, plan.count);
+            auto* object = new Object(hook_ ? hook_->ForMadeObject() : nullptr, settings_);
             object->AddRef();
             HRESULT status = object->QueryInterface(iid, out);
             object->Release();
@@ -97,26 +88,18 @@ private:
         }
         HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
 
-        struct PlannedFailure {
-            std::string operation;
-            Failure failure;
-            int fromCall;
-            int count;
-        };
-        std::vector<PlannedFailure> plans_;
+        std::unique_ptr<CallHook> hook_;
         LONG made_ = 0;
 
     private:
         LONG refs_ = 0;
-        std::shared_ptr<CallLog> log_;
         std::shared_ptr<Settings> settings_;
     };
 
-    std::shared_ptr<CallLog> log_;
     std::shared_ptr<Settings> settings_;
     Factory* factory_;
     DWORD cookie_ = 0;
     HRESULT status_ = E_FAIL;
 };
 
-} // namespace hoststub
+} // namespace hostobjects

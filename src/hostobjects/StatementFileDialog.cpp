@@ -1,10 +1,8 @@
-#include "hoststub/StatementFileDialogStub.h"
+#include "hostobjects/StatementFileDialog.h"
 
 #include <cstring>
 
-#include "hoststub/StatementStubs.h"
-
-namespace hoststub {
+namespace hostobjects {
 
 namespace {
 
@@ -20,8 +18,8 @@ std::string AnsiText(const OleString& text) {
 
 } // namespace
 
-HRESULT StatementFileDialogStub::Show(StatementFileSettings* settings) {
-    HRESULT status = Enter<IStatementFileDialog>("Show");
+HRESULT StatementFileDialog::Show(StatementFileSettings* settings) {
+    HRESULT status = EnterCall<IStatementFileDialog>("Show");
     if (FAILED(status))
         return status;
     if (!settings)
@@ -39,10 +37,10 @@ HRESULT StatementFileDialogStub::Show(StatementFileSettings* settings) {
     return S_OK;
 }
 
-HRESULT StatementFileDialogStub::FileName(BSTR* path) {
+HRESULT StatementFileDialog::FileName(BSTR* path) {
     if (path)
         *path = nullptr;
-    HRESULT status = Enter<IStatementFileDialog>("FileName");
+    HRESULT status = EnterCall<IStatementFileDialog>("FileName");
     if (FAILED(status))
         return status;
     if (!path)
@@ -55,8 +53,8 @@ HRESULT StatementFileDialogStub::FileName(BSTR* path) {
     return S_OK;
 }
 
-HRESULT StatementFileDialogStub::Cancelled(LONG* cancelled) {
-    HRESULT status = Enter<IStatementFileDialog>("Cancelled");
+HRESULT StatementFileDialog::Cancelled(LONG* cancelled) {
+    HRESULT status = EnterCall<IStatementFileDialog>("Cancelled");
     if (FAILED(status))
         return status;
     if (!cancelled)
@@ -65,19 +63,19 @@ HRESULT StatementFileDialogStub::Cancelled(LONG* cancelled) {
     return S_OK;
 }
 
-HRESULT StatementFileDialogStub::InitialDirectory(BSTR* directory) {
+HRESULT StatementFileDialog::InitialDirectory(BSTR* directory) {
     if (directory)
         *directory = nullptr;
-    HRESULT status = Enter<IStatementFileDialog>("InitialDirectory");
+    HRESULT status = EnterCall<IStatementFileDialog>("InitialDirectory");
     return FAILED(status) ? status : E_NOTIMPL;
 }
 
-HRESULT StatementFileDialogStub::SetInitialDirectory(BSTR directory) {
-    HRESULT status = Enter<IStatementFileDialog>("SetInitialDirectory", QuotedText(directory));
+HRESULT StatementFileDialog::SetInitialDirectory(BSTR directory) {
+    HRESULT status = EnterCall<IStatementFileDialog>("SetInitialDirectory", static_cast<const OLECHAR*>(directory));
     return FAILED(status) ? status : E_NOTIMPL;
 }
 
-StatementFileDialogRegistration::StatementFileDialogRegistration(std::shared_ptr<CallLog> log)
-    : StubClassRegistration(CLSID_StatementFileDialog, std::move(log)) {}
+StatementFileDialogRegistration::StatementFileDialogRegistration(std::unique_ptr<CallHook> hook)
+    : ClassRegistration(CLSID_StatementFileDialog, std::move(hook)) {}
 
-} // namespace hoststub
+} // namespace hostobjects

@@ -1,11 +1,11 @@
-// Stand-in for the host's payment batch (IPaymentBatch): an ordered list of payment items.
+// The host's payment batch (IPaymentBatch): an ordered list of payment items.
 //
 // Item gives the item at a zero-based index with a new reference, or fails with E_INVALIDARG
 // outside the list. Count gives the number of items, unless a sequence of counts is planned with
 // SetCounts (the host changing the batch while the dialogs are open: the first Count gives the
 // first planned value, and so on; the last planned value repeats). An observer, when set, is called
 // at the end of every Count; another, when set, before every Item gives its item (the host changing
-// a payment between two fetches). Log entries:
+// a payment between two fetches). The calls, as a hook sees them:
 //   Batch.Count()  Batch.Item(3)
 #pragma once
 
@@ -14,16 +14,16 @@
 #include <functional>
 #include <vector>
 
-#include "hoststub/StubObject.h"
+#include "hostobjects/HostObject.h"
 #include "support/ComPtr.h"
 
-namespace hoststub {
+namespace hostobjects {
 
-class PaymentBatchStub : public StubObject<PaymentBatchStub, IPaymentBatch> {
+class PaymentBatch : public HostObject<PaymentBatch, IPaymentBatch> {
 public:
     static constexpr const char* kName = "Batch";
 
-    explicit PaymentBatchStub(std::shared_ptr<CallLog> log = nullptr) : StubObject(std::move(log)) {}
+    explicit PaymentBatch(std::unique_ptr<CallHook> hook = nullptr) : HostObject(std::move(hook)) {}
 
     // Appends an item; the batch holds one reference to it.
     void Add(IPaymentItem* item) { items_.emplace_back(item); }
@@ -46,4 +46,4 @@ private:
     std::function<void(LONG index)> itemObserver_;
 };
 
-} // namespace hoststub
+} // namespace hostobjects

@@ -1,10 +1,10 @@
-#include "hoststub/PaymentBatchStub.h"
+#include "hostobjects/PaymentBatch.h"
 
 #include <algorithm>
 
-namespace hoststub {
+namespace hostobjects {
 
-HRESULT STDMETHODCALLTYPE PaymentBatchStub::Item(LONG index, IPaymentItem** item) {
+HRESULT STDMETHODCALLTYPE PaymentBatch::Item(LONG index, IPaymentItem** item) {
     if (HRESULT planned = EnterCall<IPaymentBatch>("Item", index); FAILED(planned))
         return planned;
     if (!item)
@@ -19,7 +19,7 @@ HRESULT STDMETHODCALLTYPE PaymentBatchStub::Item(LONG index, IPaymentItem** item
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE PaymentBatchStub::Count(LONG* count) {
+HRESULT STDMETHODCALLTYPE PaymentBatch::Count(LONG* count) {
     if (HRESULT planned = EnterCall<IPaymentBatch>("Count"); FAILED(planned))
         return planned;
     if (!count)
@@ -35,4 +35,4 @@ HRESULT STDMETHODCALLTYPE PaymentBatchStub::Count(LONG* count) {
     return S_OK;
 }
 
-} // namespace hoststub
+} // namespace hostobjects

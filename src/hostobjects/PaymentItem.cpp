@@ -1,11 +1,11 @@
-#include "hoststub/PaymentItemStub.h"
+#include "hostobjects/PaymentItem.h"
 
 #include <string>
 
-namespace hoststub {
+namespace hostobjects {
 
 template <class D, class I>
-HRESULT PaymentItemStubBase<D, I>::GiveText(const char* operation, const std::optional<OleString>& text,
+HRESULT PaymentItemBase<D, I>::GiveText(const char* operation, const std::optional<OleString>& text,
                                             BSTR* out) {
     const HRESULT status = this->template EnterCall<IPaymentItem>(operation);
     if (FAILED(status))
@@ -22,7 +22,7 @@ HRESULT PaymentItemStubBase<D, I>::GiveText(const char* operation, const std::op
 }
 
 template <class D, class I>
-HRESULT PaymentItemStubBase<D, I>::TakeText(const char* operation, std::optional<OleString>& text,
+HRESULT PaymentItemBase<D, I>::TakeText(const char* operation, std::optional<OleString>& text,
                                             BSTR value) {
     const HRESULT status =
         this->template EnterCall<IPaymentItem>(operation, static_cast<const OLECHAR*>(value));
@@ -32,11 +32,11 @@ HRESULT PaymentItemStubBase<D, I>::TakeText(const char* operation, std::optional
     return S_OK;
 }
 
-template <class D, class I> HRESULT PaymentItemStubBase<D, I>::EnterRtiQuery() {
+template <class D, class I> HRESULT PaymentItemBase<D, I>::EnterRtiQuery() {
     return this->template EnterCall<IPaymentItem>("QueryInterface", "IPaymentItemRti");
 }
 
-template <class D, class I> HRESULT PaymentItemStubBase<D, I>::Amount(double* pounds) {
+template <class D, class I> HRESULT PaymentItemBase<D, I>::Amount(double* pounds) {
     const HRESULT status = this->template EnterCall<IPaymentItem>("Amount");
     if (FAILED(status))
         return status;
@@ -46,14 +46,14 @@ template <class D, class I> HRESULT PaymentItemStubBase<D, I>::Amount(double* po
     return S_OK;
 }
 
-template <class D, class I> HRESULT PaymentItemStubBase<D, I>::SetAmount(double pounds) {
+template <class D, class I> HRESULT PaymentItemBase<D, I>::SetAmount(double pounds) {
     const HRESULT status = this->template EnterCall<IPaymentItem>("SetAmount", pounds);
     if (SUCCEEDED(status))
         values_.amount = pounds;
     return status;
 }
 
-template <class D, class I> HRESULT PaymentItemStubBase<D, I>::PaymentDate(DATE* date) {
+template <class D, class I> HRESULT PaymentItemBase<D, I>::PaymentDate(DATE* date) {
     const HRESULT status = this->template EnterCall<IPaymentItem>("PaymentDate");
     if (FAILED(status))
         return status;
@@ -63,14 +63,14 @@ template <class D, class I> HRESULT PaymentItemStubBase<D, I>::PaymentDate(DATE*
     return S_OK;
 }
 
-template <class D, class I> HRESULT PaymentItemStubBase<D, I>::SetPaymentDate(DATE date) {
+template <class D, class I> HRESULT PaymentItemBase<D, I>::SetPaymentDate(DATE date) {
     const HRESULT status = this->template EnterCall<IPaymentItem>("SetPaymentDate", date);
     if (SUCCEEDED(status))
         values_.paymentDate = date;
     return status;
 }
 
-template <class D, class I> HRESULT PaymentItemStubBase<D, I>::Status(LONG* status) {
+template <class D, class I> HRESULT PaymentItemBase<D, I>::Status(LONG* status) {
     const HRESULT result = this->template EnterCall<IPaymentItem>("Status");
     if (FAILED(result))
         return result;
@@ -80,7 +80,7 @@ template <class D, class I> HRESULT PaymentItemStubBase<D, I>::Status(LONG* stat
     return S_OK;
 }
 
-template <class D, class I> HRESULT PaymentItemStubBase<D, I>::SetStatus(LONG status) {
+template <class D, class I> HRESULT PaymentItemBase<D, I>::SetStatus(LONG status) {
     const HRESULT result = this->template EnterCall<IPaymentItem>("SetStatus", status);
     if (SUCCEEDED(result)) {
         values_.status = status;
@@ -90,10 +90,10 @@ template <class D, class I> HRESULT PaymentItemStubBase<D, I>::SetStatus(LONG st
 }
 
 #define DORVNET_PAYMENT_ITEM_TEXT(Getter, Setter, member)                                                    \
-    template <class D, class I> HRESULT PaymentItemStubBase<D, I>::Getter(BSTR* out) {                       \
+    template <class D, class I> HRESULT PaymentItemBase<D, I>::Getter(BSTR* out) {                       \
         return GiveText(#Getter, values_.member, out);                                                       \
     }                                                                                                        \
-    template <class D, class I> HRESULT PaymentItemStubBase<D, I>::Setter(BSTR value) {                      \
+    template <class D, class I> HRESULT PaymentItemBase<D, I>::Setter(BSTR value) {                      \
         return TakeText(#Setter, values_.member, value);                                                     \
     }
 
@@ -113,32 +113,32 @@ DORVNET_PAYMENT_ITEM_TEXT(Reference, SetReference, reference)
 
 #undef DORVNET_PAYMENT_ITEM_TEXT
 
-template class PaymentItemStubBase<PaymentItemStub, IPaymentItem>;
-template class PaymentItemStubBase<PaymentItemRtiStub, IPaymentItemRti>;
+template class PaymentItemBase<PaymentItem, IPaymentItem>;
+template class PaymentItemBase<PaymentItemRti, IPaymentItemRti>;
 
-PaymentItemStub* PaymentItemStub::Create(PaymentItemValues values, std::shared_ptr<CallLog> log) {
-    auto* item = new PaymentItemStub(std::move(values), std::move(log));
+PaymentItem* PaymentItem::Create(PaymentItemValues values, std::unique_ptr<CallHook> hook) {
+    auto* item = new PaymentItem(std::move(hook), std::move(values));
     item->AddRef();
     return item;
 }
 
-HRESULT PaymentItemStub::QueryInterface(REFIID iid, void** out) {
+HRESULT PaymentItem::QueryInterface(REFIID iid, void** out) {
     if (IsEqualIID(iid, __uuidof(IPaymentItemRti))) {
         if (out)
             *out = nullptr;
         const HRESULT status = EnterRtiQuery();
         return FAILED(status) ? status : E_NOINTERFACE;
     }
-    return PaymentItemStubBase::QueryInterface(iid, out);
+    return PaymentItemBase::QueryInterface(iid, out);
 }
 
-PaymentItemRtiStub* PaymentItemRtiStub::Create(PaymentItemValues values, std::shared_ptr<CallLog> log) {
-    auto* item = new PaymentItemRtiStub(std::move(values), std::move(log));
+PaymentItemRti* PaymentItemRti::Create(PaymentItemValues values, std::unique_ptr<CallHook> hook) {
+    auto* item = new PaymentItemRti(std::move(hook), std::move(values));
     item->AddRef();
     return item;
 }
 
-HRESULT PaymentItemRtiStub::QueryInterface(REFIID iid, void** out) {
+HRESULT PaymentItemRti::QueryInterface(REFIID iid, void** out) {
     if (IsEqualIID(iid, __uuidof(IPaymentItemRti))) {
         if (out)
             *out = nullptr;
@@ -154,28 +154,28 @@ HRESULT PaymentItemRtiStub::QueryInterface(REFIID iid, void** out) {
         AddRef();
         return S_OK;
     }
-    return PaymentItemStubBase::QueryInterface(iid, out);
+    return PaymentItemBase::QueryInterface(iid, out);
 }
 
-HRESULT PaymentItemRtiStub::Reserved39() {
+HRESULT PaymentItemRti::Reserved39() {
     const HRESULT status = EnterCall<IPaymentItemRti>("Reserved39");
     return FAILED(status) ? status : E_NOTIMPL;
 }
 
-HRESULT PaymentItemRtiStub::Reserved40() {
+HRESULT PaymentItemRti::Reserved40() {
     const HRESULT status = EnterCall<IPaymentItemRti>("Reserved40");
     return FAILED(status) ? status : E_NOTIMPL;
 }
 
-HRESULT PaymentItemRtiStub::RtiReference(BSTR* out) {
+HRESULT PaymentItemRti::RtiReference(BSTR* out) {
     return GiveText("RtiReference", values_.rtiReference, out);
 }
 
-HRESULT PaymentItemRtiStub::SetRtiReference(BSTR value) {
+HRESULT PaymentItemRti::SetRtiReference(BSTR value) {
     return TakeText("SetRtiReference", values_.rtiReference, value);
 }
 
-HRESULT PaymentItemRtiStub::UsesRti(LONG* usesRti) {
+HRESULT PaymentItemRti::UsesRti(LONG* usesRti) {
     const HRESULT status = EnterCall<IPaymentItemRti>("UsesRti");
     if (FAILED(status))
         return status;
@@ -185,11 +185,11 @@ HRESULT PaymentItemRtiStub::UsesRti(LONG* usesRti) {
     return S_OK;
 }
 
-HRESULT PaymentItemRtiStub::SetUsesRti(LONG usesRti) {
+HRESULT PaymentItemRti::SetUsesRti(LONG usesRti) {
     const HRESULT status = EnterCall<IPaymentItemRti>("SetUsesRti", usesRti);
     if (SUCCEEDED(status))
         values_.usesRti = usesRti;
     return status;
 }
 
-} // namespace hoststub
+} // namespace hostobjects

@@ -1,24 +1,24 @@
-// Stand-ins for the host's payment items: PaymentItemStub answers IPaymentItem only, like an older
-// host; PaymentItemRtiStub also answers IPaymentItemRti (and IPaymentItem through it).
+// The host's payment items: PaymentItem answers IPaymentItem only, like an older host;
+// PaymentItemRti also answers IPaymentItemRti (and IPaymentItem through it).
 //
 // Every value is configurable (PaymentItemValues); a text may be absent, and its getter then
-// succeeds and gives no text (a null BSTR). Each operation is logged in order, under the name
+// succeeds and gives no text (a null BSTR). Each operation begins at the hook under the name
 // "PaymentItem", with its arguments:
 //   PaymentItem.Amount()  PaymentItem.PayeeSortCode()  ...every text getter by its name...
-//   PaymentItem.QueryInterface(IPaymentItemRti)   (logged on both kinds; only the RTI item answers)
+//   PaymentItem.QueryInterface(IPaymentItemRti)   (on both kinds; only the RTI item answers)
 //   PaymentItem.UsesRti()  PaymentItem.RtiReference()  PaymentItem.SetStatus(36)
-//   PaymentItem.SetPayeeSortCode("text")  PaymentItem.SetAmount(12.5)  ...
-// Failure plans (State().Fail("Amount"), State().Fail("QueryInterface") ...) make an operation give
-// the planned status; a failing getter leaves its out-value as it was.
+//   PaymentItem.SetPayeeSortCode(text)  PaymentItem.SetAmount(12.5)  ...
+// An operation the hook fails gives the hook's status; a failing getter leaves its out-value as it
+// was.
 #pragma once
 
 #include <TarqBankPayments.h>
 
 #include <optional>
 
-#include "hoststub/StubObject.h"
+#include "hostobjects/HostObject.h"
 
-namespace hoststub {
+namespace hostobjects {
 
 struct PaymentItemValues {
     double amount = 0;
@@ -45,12 +45,12 @@ struct PaymentItemValues {
 };
 
 // The IPaymentItem operations shared by both kinds of item.
-template <class Derived, class Interface> class PaymentItemStubBase : public StubObject<Derived, Interface> {
+template <class Derived, class Interface> class PaymentItemBase : public HostObject<Derived, Interface> {
 public:
     static constexpr const char* kName = "PaymentItem";
 
-    PaymentItemStubBase(PaymentItemValues values, std::shared_ptr<CallLog> log)
-        : StubObject<Derived, Interface>(std::move(log)), values_(std::move(values)) {}
+    PaymentItemBase(std::unique_ptr<CallHook> hook, PaymentItemValues values)
+        : HostObject<Derived, Interface>(std::move(hook)), values_(std::move(values)) {}
 
     PaymentItemValues& Values() { return values_; }
 
@@ -90,30 +90,31 @@ public:
 protected:
     HRESULT GiveText(const char* operation, const std::optional<OleString>& text, BSTR* out);
     HRESULT TakeText(const char* operation, std::optional<OleString>& text, BSTR value);
-    // Logs a query for IPaymentItemRti and applies its failure plan (S_OK to go on).
+    // Begins a query for IPaymentItemRti at the hook (S_OK to go on).
     HRESULT EnterRtiQuery();
 
     PaymentItemValues values_;
 };
 
 // An item of an older host: answers IPaymentItem, never IPaymentItemRti.
-class PaymentItemStub final : public PaymentItemStubBase<PaymentItemStub, IPaymentItem> {
+class PaymentItem : public PaymentItemBase<PaymentItem, IPaymentItem> {
 public:
     // A new item holding one reference, which the caller releases.
-    static PaymentItemStub* Create(PaymentItemValues values = {}, std::shared_ptr<CallLog> log = nullptr);
+    static PaymentItem* Create(PaymentItemValues values = {}, std::unique_ptr<CallHook> hook = nullptr);
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
 
-private:
-    PaymentItemStub(PaymentItemValues values, std::shared_ptr<CallLog> log)
-        : PaymentItemStubBase(std::move(values), std::move(log)) {}
+protected:
+    // Made on the heap only (Create), holding no reference yet.
+    PaymentItem(std::unique_ptr<CallHook> hook, PaymentItemValues values)
+        : PaymentItemBase(std::move(hook), std::move(values)) {}
 };
 
 // An item that can carry an RTI reference: answers IPaymentItemRti and IPaymentItem.
-class PaymentItemRtiStub final : public PaymentItemStubBase<PaymentItemRtiStub, IPaymentItemRti> {
+class PaymentItemRti : public PaymentItemBase<PaymentItemRti, IPaymentItemRti> {
 public:
     // A new item holding one reference, which the caller releases.
-    static PaymentItemRtiStub* Create(PaymentItemValues values = {}, std::shared_ptr<CallLog> log = nullptr);
+    static PaymentItemRti* Create(PaymentItemValues values = {}, std::unique_ptr<CallHook> hook = nullptr);
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
 
@@ -124,9 +125,10 @@ public:
     HRESULT STDMETHODCALLTYPE UsesRti(LONG* usesRti) override;
     HRESULT STDMETHODCALLTYPE SetUsesRti(LONG usesRti) override;
 
-private:
-    PaymentItemRtiStub(PaymentItemValues values, std::shared_ptr<CallLog> log)
-        : PaymentItemStubBase(std::move(values), std::move(log)) {}
+protected:
+    // Made on the heap only (Create), holding no reference yet.
+    PaymentItemRti(std::unique_ptr<CallHook> hook, PaymentItemValues values)
+        : PaymentItemBase(std::move(hook), std::move(values)) {}
 };
 
-} // namespace hoststub
+} // namespace hostobjects

@@ -1,9 +1,9 @@
-#include "hoststub/ConfigurationStub.h"
+#include "hostobjects/Configuration.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace hoststub {
+namespace hostobjects {
 
 namespace {
 
@@ -26,35 +26,13 @@ void WriteText(char* buffer, const std::string& text, size_t room, HostWrites wr
 
 } // namespace
 
-std::string BankNameText(const char* bankName, size_t size) {
-    if (!bankName)
-        return "<null>";
-    size_t length = ::strnlen(bankName, size);
-    // Appended piece by piece: GCC 12 at -O3 warns falsely about the temporaries of operator+.
-    std::string text(1, '"');
-    text.append(bankName, length);
-    text.push_back('"');
-    size_t nonZero = length;
-    while (nonZero < size && bankName[nonZero] == '\0')
-        ++nonZero;
-    if (length == size)
-        text.append(" not terminated within ");
-    else if (nonZero < size)
-        text.append(" not zero-filled at ");
-    else
-        text.append(" zero-filled to ");
-    text.append(std::to_string(nonZero < size ? nonZero : size));
-    return text;
+HRESULT Configuration::ConfigureBank(LPSTR bankName, LONG mode) {
+    return EnterCall<ITarqBankConfiguration>("ConfigureBank", TextBuffer{bankName, kConfigureBankNameSize}, mode);
 }
 
-HRESULT ConfigurationStub::ConfigureBank(LPSTR bankName, LONG mode) {
-    return Enter<ITarqBankConfiguration>("ConfigureBank", BankNameText(bankName, kConfigureBankNameSize) +
-                                                              ", " + std::to_string(mode));
-}
-
-HRESULT ConfigurationStub::GetStatementFileSettings(LPSTR bankName, StatementFileSettings* settings) {
-    HRESULT status = Enter<ITarqBankConfiguration>("GetStatementFileSettings",
-                                                   BankNameText(bankName, kSettingsBankNameSize));
+HRESULT Configuration::GetStatementFileSettings(LPSTR bankName, StatementFileSettings* settings) {
+    HRESULT status =
+        EnterCall<ITarqBankConfiguration>("GetStatementFileSettings", TextBuffer{bankName, kSettingsBankNameSize});
     if (FAILED(status))
         return status;
     if (!settings)
@@ -73,10 +51,10 @@ HRESULT ConfigurationStub::GetStatementFileSettings(LPSTR bankName, StatementFil
     return S_OK;
 }
 
-HRESULT ConfigurationStub::GetPaymentFileSettings(LPSTR bankName, LPSTR defaultFileName, LPSTR extension,
+HRESULT Configuration::GetPaymentFileSettings(LPSTR bankName, LPSTR defaultFileName, LPSTR extension,
                                                   LPSTR defaultDirectory) {
-    HRESULT status = Enter<ITarqBankConfiguration>("GetPaymentFileSettings",
-                                                   BankNameText(bankName, kSettingsBankNameSize));
+    HRESULT status =
+        EnterCall<ITarqBankConfiguration>("GetPaymentFileSettings", TextBuffer{bankName, kSettingsBankNameSize});
     if (FAILED(status))
         return status;
     if (!defaultFileName || !extension || !defaultDirectory)
@@ -87,19 +65,19 @@ HRESULT ConfigurationStub::GetPaymentFileSettings(LPSTR bankName, LPSTR defaultF
     return S_OK;
 }
 
-HRESULT ConfigurationStub::GetRunningClass(LPCLSID clsid) {
+HRESULT Configuration::GetRunningClass(LPCLSID clsid) {
     if (!clsid)
         return E_INVALIDARG;
     *clsid = CLSID_BankConfiguration;
     return S_OK;
 }
 
-HRESULT ConfigurationStub::Run(LPBINDCTX) {
-    return Enter<IRunnableObject>("Run");
+HRESULT Configuration::Run(LPBINDCTX) {
+    return EnterCall<IRunnableObject>("Run");
 }
 
-ConfigurationRegistration::ConfigurationRegistration(std::shared_ptr<CallLog> log)
-    : StubClassRegistration(CLSID_BankConfiguration, std::move(log)) {}
+ConfigurationRegistration::ConfigurationRegistration(std::unique_ptr<CallHook> hook)
+    : ClassRegistration(CLSID_BankConfiguration, std::move(hook)) {}
 
 namespace {
 std::unique_ptr<ConfigurationRegistration>& ProcessRegistration() {
@@ -108,7 +86,7 @@ std::unique_ptr<ConfigurationRegistration>& ProcessRegistration() {
 }
 } // namespace
 
-HRESULT RegisterConfigurationStub(ConfigurationRegistration** registration) {
+HRESULT RegisterConfiguration(ConfigurationRegistration** registration) {
     ProcessRegistration().reset();
     ProcessRegistration() = std::make_unique<ConfigurationRegistration>();
     if (registration)
@@ -116,8 +94,8 @@ HRESULT RegisterConfigurationStub(ConfigurationRegistration** registration) {
     return ProcessRegistration()->Status();
 }
 
-void RevokeConfigurationStub() {
+void RevokeConfiguration() {
     ProcessRegistration().reset();
 }
 
-} // namespace hoststub
+} // namespace hostobjects

@@ -1,13 +1,13 @@
-// Stand-in for the host's statement file dialog (IStatementFileDialog), reached by class identifier.
+// The host's statement file dialog (IStatementFileDialog), reached by class identifier.
 //
-// A test registers the stand-in's class for CLSID_StatementFileDialog with a
+// A host registers the dialog's class for CLSID_StatementFileDialog with a
 // StatementFileDialogRegistration (CoRegisterClassObject on every target; revoked when the
 // registration ends) and writes the user's part in its script: the path chosen, whether the user
 // cancelled. Each dialog the component creates answers from that script. Its Show does what a host
 // dialog does while the user chooses: it calls the file-check callback of the settings record on the
 // chosen path (in the ANSI code page) with a description buffer, and records what the callback gave.
-// Log entries: Dialog.Show(), Dialog.FileName(), Dialog.Cancelled(); Dialog.InitialDirectory() and
-// Dialog.SetInitialDirectory("text") are logged and answer E_NOTIMPL.
+// The calls, as a hook sees them: Dialog.Show(), Dialog.FileName(), Dialog.Cancelled();
+// Dialog.InitialDirectory() and Dialog.SetInitialDirectory(text) answer E_NOTIMPL.
 #pragma once
 
 #include <TarqBankReconciliation.h>
@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "hoststub/StubClassRegistration.h"
-#include "hoststub/StubObject.h"
+#include "hostobjects/ClassRegistration.h"
+#include "hostobjects/HostObject.h"
 
-namespace hoststub {
+namespace hostobjects {
 
-// The size of the description buffer the stand-in hands the file-check callback.
+// The size of the description buffer the dialog hands the file-check callback.
 inline constexpr size_t kFileCheckDescriptionSize = 260;
 // What the description buffer holds before the callback is called.
 inline constexpr const char* kUnsetDescription = "(no description)";
@@ -45,12 +45,12 @@ struct StatementFileDialogScript {
     std::vector<std::vector<BYTE>> hostSettingsSeen;
 };
 
-class StatementFileDialogStub : public StubObject<StatementFileDialogStub, IStatementFileDialog> {
+class StatementFileDialog : public HostObject<StatementFileDialog, IStatementFileDialog> {
 public:
     static constexpr const char* kName = "Dialog";
 
-    StatementFileDialogStub(std::shared_ptr<CallLog> log, std::shared_ptr<StatementFileDialogScript> script)
-        : StubObject(std::move(log)), script_(std::move(script)) {}
+    StatementFileDialog(std::unique_ptr<CallHook> hook, std::shared_ptr<StatementFileDialogScript> script)
+        : HostObject(std::move(hook)), script_(std::move(script)) {}
 
     HRESULT STDMETHODCALLTYPE Show(StatementFileSettings* settings) override;
     HRESULT STDMETHODCALLTYPE InitialDirectory(BSTR* directory) override;
@@ -62,17 +62,16 @@ private:
     std::shared_ptr<StatementFileDialogScript> script_;
 };
 
-// Registers the stand-in's class for CLSID_StatementFileDialog for the life of the object. Failures
-// planned here (Fail("Show", ...)) apply to every dialog the class makes. Needs COM initialised on
-// the thread.
-class StatementFileDialogRegistration
-    : public StubClassRegistration<StatementFileDialogStub, StatementFileDialogScript> {
+// Registers the dialog's class for CLSID_StatementFileDialog for the life of the object; every
+// dialog the class makes gets its hook from `hook` (none without). Needs COM initialised on the
+// thread.
+class StatementFileDialogRegistration : public ClassRegistration<StatementFileDialog, StatementFileDialogScript> {
 public:
-    explicit StatementFileDialogRegistration(std::shared_ptr<CallLog> log = nullptr);
+    explicit StatementFileDialogRegistration(std::unique_ptr<CallHook> hook = nullptr);
 
     StatementFileDialogScript& Script() { return SharedSettings(); }
     // How many dialogs the class has made.
     LONG DialogsMade() const { return ObjectsMade(); }
 };
 
-} // namespace hoststub
+} // namespace hostobjects

@@ -1,16 +1,6 @@
-#include "hoststub/StatementStubs.h"
+#include "hostobjects/Statement.h"
 
-namespace hoststub {
-
-std::string QuotedText(const OLECHAR* text) {
-    if (!text)
-        return "<null>";
-    // Appended piece by piece: GCC 12 at -O3 warns falsely about the temporaries of operator+.
-    std::string quoted(1, '"');
-    quoted.append(Narrow(text));
-    quoted.push_back('"');
-    return quoted;
-}
+namespace hostobjects {
 
 namespace {
 
@@ -20,27 +10,26 @@ OleString OwnText(BSTR text) {
 
 } // namespace
 
-StatementTransactionStub::StatementTransactionStub(std::shared_ptr<CallLog> log,
-                                                   std::shared_ptr<PostedTransactions> posted, size_t index,
-                                                   std::function<void(const PostedTransaction&)> sink)
-    : StubObject(std::move(log)), posted_(std::move(posted)), index_(index), sink_(std::move(sink)) {}
+StatementTransaction::StatementTransaction(std::unique_ptr<CallHook> hook, std::shared_ptr<PostedTransactions> posted,
+                                           size_t index, std::function<void(const PostedTransaction&)> sink)
+    : HostObject(std::move(hook)), posted_(std::move(posted)), index_(index), sink_(std::move(sink)) {}
 
-StatementTransactionStub::~StatementTransactionStub() {
+StatementTransaction::~StatementTransaction() {
     if (sink_ && Values()) {
         sink_(*Values());
     }
 }
 
-PostedTransaction* StatementTransactionStub::Values() {
+PostedTransaction* StatementTransaction::Values() {
     return posted_ ? &(*posted_)[index_] : nullptr;
 }
 
-HRESULT StatementTransactionStub::NotCalled(const char* operation) {
+HRESULT StatementTransaction::NotCalled(const char* operation) {
     HRESULT status = EnterCall<IStatementTransaction>(operation);
     return FAILED(status) ? status : E_NOTIMPL;
 }
 
-HRESULT StatementTransactionStub::SetId(VARIANT* id) {
+HRESULT StatementTransaction::SetId(VARIANT* id) {
     HRESULT status = EnterCall<IStatementTransaction>("SetId", static_cast<const VARIANT*>(id));
     if (FAILED(status))
         return status;
@@ -52,7 +41,7 @@ HRESULT StatementTransactionStub::SetId(VARIANT* id) {
     return S_OK;
 }
 
-HRESULT StatementTransactionStub::SetDate(DATE date) {
+HRESULT StatementTransaction::SetDate(DATE date) {
     HRESULT status = EnterCall<IStatementTransaction>("SetDate", date);
     if (FAILED(status))
         return status;
@@ -61,7 +50,7 @@ HRESULT StatementTransactionStub::SetDate(DATE date) {
     return S_OK;
 }
 
-HRESULT StatementTransactionStub::SetReference(BSTR reference) {
+HRESULT StatementTransaction::SetReference(BSTR reference) {
     HRESULT status = EnterCall<IStatementTransaction>("SetReference", static_cast<const OLECHAR*>(reference));
     if (FAILED(status))
         return status;
@@ -70,7 +59,7 @@ HRESULT StatementTransactionStub::SetReference(BSTR reference) {
     return S_OK;
 }
 
-HRESULT StatementTransactionStub::SetIsCredit(LONG isCredit) {
+HRESULT StatementTransaction::SetIsCredit(LONG isCredit) {
     HRESULT status = EnterCall<IStatementTransaction>("SetIsCredit", isCredit);
     if (FAILED(status))
         return status;
@@ -79,7 +68,7 @@ HRESULT StatementTransactionStub::SetIsCredit(LONG isCredit) {
     return S_OK;
 }
 
-HRESULT StatementTransactionStub::SetDescription(BSTR description) {
+HRESULT StatementTransaction::SetDescription(BSTR description) {
     HRESULT status =
         EnterCall<IStatementTransaction>("SetDescription", static_cast<const OLECHAR*>(description));
     if (FAILED(status))
@@ -89,7 +78,7 @@ HRESULT StatementTransactionStub::SetDescription(BSTR description) {
     return S_OK;
 }
 
-HRESULT StatementTransactionStub::SetAmount(double amount) {
+HRESULT StatementTransaction::SetAmount(double amount) {
     HRESULT status = EnterCall<IStatementTransaction>("SetAmount", amount);
     if (FAILED(status))
         return status;
@@ -99,27 +88,27 @@ HRESULT StatementTransactionStub::SetAmount(double amount) {
 }
 
 // The getters and the reserved positions are never called by the component.
-HRESULT StatementTransactionStub::Id(VARIANT*) {
+HRESULT StatementTransaction::Id(VARIANT*) {
     return NotCalled("Id");
 }
-HRESULT StatementTransactionStub::Date(DATE*) {
+HRESULT StatementTransaction::Date(DATE*) {
     return NotCalled("Date");
 }
-HRESULT StatementTransactionStub::Reference(BSTR*) {
+HRESULT StatementTransaction::Reference(BSTR*) {
     return NotCalled("Reference");
 }
-HRESULT StatementTransactionStub::IsCredit(LONG*) {
+HRESULT StatementTransaction::IsCredit(LONG*) {
     return NotCalled("IsCredit");
 }
-HRESULT StatementTransactionStub::Description(BSTR*) {
+HRESULT StatementTransaction::Description(BSTR*) {
     return NotCalled("Description");
 }
-HRESULT StatementTransactionStub::Amount(double*) {
+HRESULT StatementTransaction::Amount(double*) {
     return NotCalled("Amount");
 }
 
 #define DORVNET_RESERVED(position)                                                                           \
-    HRESULT StatementTransactionStub::Reserved##position() {                                                 \
+    HRESULT StatementTransaction::Reserved##position() {                                                 \
         return NotCalled("Reserved" #position);                                                              \
     }
 DORVNET_RESERVED(7)
@@ -149,9 +138,9 @@ DORVNET_RESERVED(40)
 DORVNET_RESERVED(41)
 #undef DORVNET_RESERVED
 
-BankStatementStub::BankStatementStub(std::shared_ptr<CallLog> log) : StubObject(std::move(log)) {}
+BankStatement::BankStatement(std::unique_ptr<CallHook> hook) : HostObject(std::move(hook)) {}
 
-HRESULT BankStatementStub::AddTransaction(IStatementTransaction** transaction) {
+HRESULT BankStatement::AddTransaction(IStatementTransaction** transaction) {
     if (transaction)
         *transaction = nullptr;
     HRESULT status = EnterCall<IBankStatement>("AddTransaction");
@@ -162,52 +151,50 @@ HRESULT BankStatementStub::AddTransaction(IStatementTransaction** transaction) {
     if (givesNoTransaction_)
         return S_OK;
     ++added_;
-    StatementTransactionStub* added = nullptr;
+    StatementTransaction* added = nullptr;
     if (sink_) {
-        added = new StatementTransactionStub(State().Log(), std::make_shared<PostedTransactions>(1), 0, sink_);
+        added = new StatementTransaction(HookForMadeObject(), std::make_shared<PostedTransactions>(1), 0, sink_);
     } else if (keepsPosted_) {
         posted_->emplace_back();
-        added = new StatementTransactionStub(State().Log(), posted_, posted_->size() - 1);
+        added = new StatementTransaction(HookForMadeObject(), posted_, posted_->size() - 1);
     } else {
-        added = new StatementTransactionStub(State().Log(), nullptr, 0);
+        added = new StatementTransaction(HookForMadeObject(), nullptr, 0);
     }
-    for (const auto& [operation, failure] : transactionFailures_)
-        added->State().Fail(operation, failure);
     added->AddRef();
     *transaction = added;
     return S_OK;
 }
 
-HRESULT BankStatementStub::BeginImport() {
+HRESULT BankStatement::BeginImport() {
     return EnterCall<IBankStatement>("BeginImport");
 }
 
-HRESULT BankStatementStub::SetBalance(double balance) {
+HRESULT BankStatement::SetBalance(double balance) {
     return EnterCall<IBankStatement>("SetBalance", balance);
 }
 
-HRESULT BankStatementStub::TransactionCount(LONG* count) {
+HRESULT BankStatement::TransactionCount(LONG* count) {
     if (count)
         *count = 0;
     HRESULT status = EnterCall<IBankStatement>("TransactionCount");
     return FAILED(status) ? status : E_NOTIMPL;
 }
 
-HRESULT BankStatementStub::Transaction(LONG index, IStatementTransaction** transaction) {
+HRESULT BankStatement::Transaction(LONG index, IStatementTransaction** transaction) {
     if (transaction)
         *transaction = nullptr;
     HRESULT status = EnterCall<IBankStatement>("Transaction", index);
     return FAILED(status) ? status : E_NOTIMPL;
 }
 
-HRESULT BankStatementStub::EndImport() {
+HRESULT BankStatement::EndImport() {
     HRESULT status = EnterCall<IBankStatement>("EndImport");
     return FAILED(status) ? status : E_NOTIMPL;
 }
 
-HRESULT BankStatementStub::Balance(double*) {
+HRESULT BankStatement::Balance(double*) {
     HRESULT status = EnterCall<IBankStatement>("Balance");
     return FAILED(status) ? status : E_NOTIMPL;
 }
 
-} // namespace hoststub
+} // namespace hostobjects

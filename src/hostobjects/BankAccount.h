@@ -1,11 +1,11 @@
-// Stand-ins for the host's bank account (IBankAccount) and its details (IBankAccountDetails).
+// The host's bank account (IBankAccount) and its details (IBankAccountDetails).
 //
 // The account holds one details object for its whole life and hands it out from AccountDetails, so
-// a test can plan failures on it (Details().State().Fail("SortCode")) and check its references. The
-// sort code, account name and account number are configurable texts, each possibly absent: a getter
-// of an absent text succeeds and gives no text (a null BSTR). Log entries:
+// its hook (made by the account's) sees the details' calls and its references can be checked. The
+// sort code, account name and account number are texts, each possibly absent: a getter of an absent
+// text succeeds and gives no text (a null BSTR). The calls, as a hook sees them:
 //   Account.AccountDetails()  Details.SortCode()  Details.AccountNumber()  Details.AccountName()
-//   Details.SetSortCode("text")  Details.SetAccountName("text")  Details.SetAccountNumber("text")
+//   Details.SetSortCode(text)  Details.SetAccountName(text)  Details.SetAccountNumber(text)
 // A failing getter gives no text.
 #pragma once
 
@@ -13,15 +13,15 @@
 
 #include <optional>
 
-#include "hoststub/StubObject.h"
+#include "hostobjects/HostObject.h"
 
-namespace hoststub {
+namespace hostobjects {
 
-class BankAccountDetailsStub : public StubObject<BankAccountDetailsStub, IBankAccountDetails> {
+class BankAccountDetails : public HostObject<BankAccountDetails, IBankAccountDetails> {
 public:
     static constexpr const char* kName = "Details";
 
-    explicit BankAccountDetailsStub(std::shared_ptr<CallLog> log = nullptr) : StubObject(std::move(log)) {}
+    explicit BankAccountDetails(std::unique_ptr<CallHook> hook = nullptr) : HostObject(std::move(hook)) {}
 
     std::optional<OleString> sortCode;
     std::optional<OleString> accountName;
@@ -39,26 +39,25 @@ private:
     HRESULT TakeText(const char* operation, std::optional<OleString>& text, BSTR value);
 };
 
-class BankAccountStub : public StubObject<BankAccountStub, IBankAccount> {
+class BankAccount : public HostObject<BankAccount, IBankAccount> {
 public:
     static constexpr const char* kName = "Account";
 
-    // An account whose details give `sortCode` and `accountNumber` (absent: no text); the details
-    // share the account's log.
-    explicit BankAccountStub(std::shared_ptr<CallLog> log = nullptr,
-                             std::optional<OleString> sortCode = std::nullopt,
-                             std::optional<OleString> accountNumber = std::nullopt);
-    ~BankAccountStub() override;
+    // An account whose details give `sortCode` and `accountNumber` (absent: no text); the details'
+    // hook is made by the account's.
+    explicit BankAccount(std::unique_ptr<CallHook> hook = nullptr, std::optional<OleString> sortCode = std::nullopt,
+                         std::optional<OleString> accountNumber = std::nullopt);
+    ~BankAccount() override;
 
-    BankAccountDetailsStub& Details() { return *details_; }
+    BankAccountDetails& Details() { return *details_; }
     // When set, AccountDetails succeeds without giving details.
     void SetGivesNoDetails(bool none) { givesNoDetails_ = none; }
 
     HRESULT STDMETHODCALLTYPE AccountDetails(IBankAccountDetails** details) override;
 
 private:
-    BankAccountDetailsStub* details_;
+    BankAccountDetails* details_;
     bool givesNoDetails_ = false;
 };
 
-} // namespace hoststub
+} // namespace hostobjects
