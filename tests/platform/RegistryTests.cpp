@@ -108,10 +108,14 @@ TEST_F(Registry, NamesMatchWithoutRegardToCaseAndKeepTheirCase) {
     EXPECT_EQ(std::vector<std::string>{"MixedCase"}, Subkeys(scratch_));
 }
 
-TEST_F(Registry, SubkeysAreEnumeratedAlphabeticallyWithoutRegardToCase) {
+// The platform promises no order of subkeys; the registrar's removal of a tree takes subkey 0 until
+// there is none, and the registry command sorts what it lists.
+TEST_F(Registry, EverySubkeyIsEnumeratedOnceByTheNameItWasGiven) {
     for (const char* name : {"b", "A", "c", "Z"})
         Create(name);
-    EXPECT_EQ((std::vector<std::string>{"A", "b", "c", "Z"}), Subkeys(scratch_));
+    std::vector<std::string> names = Subkeys(scratch_);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::string>{"A", "Z", "b", "c"}), names);
 
     char small[1];
     DWORD length = sizeof small;

@@ -6,6 +6,10 @@
 // that was cut short or the one that write stored. The writer stores the keys in turn, each round
 // with a higher number than any stored before it, so the numbers read back never rise from one key
 // to the next, and no key ever goes back to an older number.
+//
+// The settings store writes through the platform's initialization-file function, so what this proves
+// is the linux stand-in's writer (src/platform/include/winbase_profile.h), which replaces the file in
+// one step; the platform's own function promises nothing of a write cut short.
 #include <gtest/gtest.h>
 
 #include <poll.h>

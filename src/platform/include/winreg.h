@@ -7,8 +7,9 @@
 // loaded from and saved to a file (testcontrols/registry.h). Behaviour follows the documented Win32 one
 // for what the component does:
 //   - Key and value names are compared without regard to case and keep the case they were created
-//     with; subkeys are enumerated in alphabetical order without regard to case, values in the
-//     order they were first set. A null or empty value name is the key's default value.
+//     with. A null or empty value name is the key's default value. Enumeration gives every subkey
+//     and value once, in no order the platform promises (alphabetical subkeys and values in the
+//     order first set, here); no caller relies on an order.
 //   - Subkey paths are separated by backslashes; an empty path names the key itself; a path that
 //     starts with a backslash gives ERROR_BAD_PATHNAME.
 //   - Handles carry the access asked for: setting values needs KEY_SET_VALUE, creating a
