@@ -25,11 +25,12 @@ void CheckPosting(const CJKBTransactionFile::LinePosting& posting) {
     fuzz::Check(std::isfinite(posting.amount), "an amount that is a finite number");
     for (std::string_view text : posting.textLines) {
         fuzz::Check(text.size() <= kLongestField, "a narrative line within a field");
-        fuzz::Check(text.empty() || (text.data() >= posting.line && text.data() + text.size() <=
-                                                                         posting.line + sizeof posting.line),
+        fuzz::Check(text.empty() || (text.data() >= posting.read.data() &&
+                                     text.data() + text.size() <= posting.read.data() + posting.read.size()),
                     "a narrative line that lies in the line read");
     }
     fuzz::Check(posting.codePage == CP_ACP || posting.codePage == CP_UTF8, "the file's code page");
+    fuzz::Check(posting.read.size() <= CJKBTransactionFile::kLineBufferSize - 2, "a line of 2047 characters at most");
 }
 
 } // namespace

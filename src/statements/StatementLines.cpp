@@ -215,6 +215,29 @@ bool CStatementLines::Fill() {
     return true;
 }
 
+CStatementLines::Taken CStatementLines::NextLineInPlace(char* line, size_t room, char*& text,
+                                                        size_t& length) {
+    if (m_afterCarriageReturn && m_at < m_end) {
+        // The line feed of a CR LF whose carriage return ended the last line.
+        m_afterCarriageReturn = false;
+        m_at += m_block[m_at] == '\n' ? 1 : 0;
+    }
+    if (m_at < m_end && !m_afterCarriageReturn) {
+        char* start = m_block.get() + m_at;
+        const size_t available = m_end - m_at;
+        const size_t end = LineEndIn(start, available);
+        if (end < available) {
+            m_afterCarriageReturn = start[end] == '\r';
+            m_at += end + 1;
+            text = start;
+            length = std::min(end, room);
+            return end > room ? Taken::TooLong : Taken::Line;
+        }
+    }
+    text = line;
+    return NextLine(line, room, length);
+}
+
 CStatementLines::Taken CStatementLines::NextLine(char* line, size_t room, size_t& length) {
     length = 0;
     bool tooLong = false;

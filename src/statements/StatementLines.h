@@ -57,6 +57,11 @@ public:
     // of more than `room` characters gives TooLong with its first `room` characters, and the next
     // call reads the line after it. Zero bytes in a line are handed on as they stand.
     Taken NextLine(char* line, size_t room, size_t& length);
+    // The same line, left where it lies in the block read when it lies whole in it (most lines do),
+    // else copied into `line` as NextLine copies it: `text` is left pointing at its characters,
+    // which stay until the next call and may be written meanwhile. A line in place is not ended by
+    // a zero byte; one copied is.
+    Taken NextLineInPlace(char* line, size_t room, char*& text, size_t& length);
 
 private:
     // The file is read this many bytes at a time, into blocks taken from the heap when it is opened

@@ -1,6 +1,7 @@
 #include "statements/TransactionFile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -37,6 +38,11 @@ constexpr size_t kRequiredCount = std::size(kRequiredHeadings);
 static_assert(std::size(kRequiredColumnNames) == kRequiredCount);
 constexpr size_t kOptionalCount = std::size(kOptionalHeadings);
 static_assert(kRequiredCount + kOptionalCount == kAllColumns);
+// Whether the reading of a line takes the value of each column, in the same order: "UKSORTCDE",
+// "XACTTYPE" and "ACCNAME" reach no host and are only required to be there.
+constexpr bool kValueTaken[kAllColumns] = {true, false, true, false, true, true, true,
+                                           false, true, true, true, true, true, true,
+                                           true, true, true, true, true, true};
 
 // An "ACCOUNTNO" value starts with the sort code, then the account number.
 constexpr LONG kSortCodeLength = 6;
@@ -48,45 +54,80 @@ constexpr LONG kShortestDate = 8;
 } // namespace
 
 // One line split at its separators, as the reader takes its fields. The walk over the line gives
-// its separators as one mask per 64 characters; their offsets are taken from the masks only as far
-// as the fields read need them (a line of another account is left after its account number).
+// its separators outside quotes as one mask per 64 characters. Of their offsets only those the
+// reader wants are kept, the ones around the columns it takes and the one that ends the header's
+// last field, and only as far as a field read needs them (a line of another account is left after
+// its account number).
 struct CJKBTransactionFile::LineFields {
     static constexpr size_t kBlocks = (CJKBTransactionFile::kLineBufferSize + 63) / 64;
 
-    explicit LineFields(char (&buffer)[CJKBTransactionFile::kLineBufferSize]) : text(buffer) {}
+    LineFields(char (&buffer)[CJKBTransactionFile::kLineBufferSize], const LONG* wanted, size_t wantedCount)
+        : buffer(buffer), wanted(wanted), wantedCount(wantedCount) {}
 
-    // The line, in a buffer of CJKBTransactionFile::kLineBufferSize bytes.
-    char* text;
-    // The separators outside quotes: their number, their masks, and the offsets taken so far (in
-    // order, from the masks before nextBlock).
+    // Where a line is copied when it does not lie whole in the block read.
+    char* buffer;
+    // The line: where it lies, and its length.
+    char* text = nullptr;
+    size_t length = 0;
+    // The separators outside quotes: their number and their masks.
     LONG separators = 0;
     std::uint64_t blocks[kBlocks];
     size_t blockCount = 0;
-    size_t nextBlock = 0;
-    LONG taken = 0;
-    LONG ends[CJKBTransactionFile::kLineBufferSize];
-
     // Whether the line ended inside quotes.
     bool openQuote = false;
 
     // The line's field count, as CountFields (comma, flag starting false) gives it.
     LONG FieldCount() const { return separators + 1 - (openQuote ? 1 : 0); }
 
-    // Field `column` (from 1): its start and length, cut to the field buffer;
-    // false when no separator ends it (the line's last field, or one past it).
-    bool Field(LONG column, char*& start, LONG& length) {
-        if (column < 1 || column > separators) {
-            return false;
+    // The offset of wanted separator `place` (that of the reader's m_wanted[place]), which the line
+    // must have. The offsets are taken from the masks in order, as far as the one asked for.
+    LONG Offset(size_t place) {
+        if (taken <= place) {
+            TakeOffsets(place);
         }
-        while (taken < column && nextBlock < blockCount) {
-            taken = TakeEnds(64 * nextBlock, blocks[nextBlock], ends, taken);
-            ++nextBlock;
-        }
-        const LONG from = column == 1 ? 0 : ends[column - 2] + 1;
-        start = text + from;
-        length = std::min<LONG>(ends[column - 1] - from, kFieldBufferSize - 1);
-        return true;
+        return offsets[place];
     }
+
+    // Takes the offsets of the wanted separators up to `place`, or all that the line has when
+    // `place` is past them.
+    void TakeOffsets(size_t place) {
+        // In locals: kept in the line, the compiler would load and store them at every step.
+        size_t next = taken;
+        size_t block = nextBlock;
+        LONG before = passed;
+        while (next <= place && block < blockCount) {
+            // The block's offsets, all of them, then the wanted ones among them.
+            LONG inBlock[64];
+            const LONG count = TakeEnds(64 * block, blocks[block], inBlock, 0);
+            for (; next < wantedCount && wanted[next] <= before + count; ++next) {
+                offsets[next] = inBlock[wanted[next] - before - 1];
+            }
+            before += count;
+            ++block;
+        }
+        taken = next;
+        nextBlock = block;
+        passed = before;
+    }
+
+    // The offset of the line's last separator; the line must have one.
+    LONG LastOffset() const {
+        size_t block = blockCount;
+        while (block > 0 && blocks[block - 1] == 0) {
+            --block;
+        }
+        return block == 0 ? -1 : static_cast<LONG>(64 * block - 1) - std::countl_zero(blocks[block - 1]);
+    }
+
+private:
+    // The reader's wanted separators (ascending numbers, from 1), the offsets of the first `taken`
+    // of them, and the masks from nextBlock on, the separators before them numbering `passed`.
+    const LONG* wanted;
+    size_t wantedCount;
+    LONG offsets[CJKBTransactionFile::kMostWanted];
+    size_t taken = 0;
+    size_t nextBlock = 0;
+    LONG passed = 0;
 };
 
 namespace {
@@ -94,22 +135,21 @@ namespace {
 using LineFields = CJKBTransactionFile::LineFields;
 
 // Whether every field of `line` past the first `count` is empty, as the separators some exporters
-// write at a line's end leave them (the line ends right after them).
-bool OnlyEmptyFieldsPast(LineFields& line, LONG count) {
-    char* start = nullptr;
-    LONG length = 0;
-    if (!line.Field(line.separators, start, length)) {
+// write at a line's end leave them (the line ends right after them). `countEnd` is the offset of
+// separator `count`, which ends field `count`.
+bool OnlyEmptyFieldsPast(const LineFields& line, LONG count, LONG countEnd) {
+    if (count < 1 || line.separators < count) {
         return false;
     }
-    const LONG* ends = line.ends;
-    for (LONG separator = count; separator < line.separators; ++separator) {
-        if (ends[separator] != ends[separator - 1] + 1) {
-            return false;
-        }
+    // Separators `count` to the last stand side by side: nothing between them.
+    const LONG last = line.LastOffset();
+    if (last - countEnd != line.separators - count) {
+        return false;
     }
     // The last field, which no separator ends: empty when the line's text ends after the last one. A
     // field left open by a quote is no field (it is not counted).
-    return line.openQuote || line.text[ends[line.separators - 1] + 1] == '\0';
+    const size_t after = static_cast<size_t>(last) + 1;
+    return line.openQuote || after == line.length || line.text[after] == '\0';
 }
 
 // Whether the `count` characters at `text` are nothing but blanks and carriage returns.
@@ -172,6 +212,7 @@ void CJKBTransactionFile::OpenAndReadHeader(const char* path) {
         m_header = line;
         bool inQuotes = false;
         m_fieldCount = CountFields(line, kSeparator, inQuotes);
+        NoteTakenColumns();
     } catch (...) {
         OutputDebugStringA("Failed to Open the file: ");
         if (path != nullptr) {
@@ -198,6 +239,38 @@ void CJKBTransactionFile::NoteTakenColumns() {
         m_lowestTaken = k == 0 ? m_columns[k] : std::min(m_lowestTaken, m_columns[k]);
         m_highestTaken = k == 0 ? m_columns[k] : std::max(m_highestTaken, m_columns[k]);
     }
+    // Column c runs from separator c - 1 (the line's start for the first) to separator c.
+    LONG wanted[kMostWanted];
+    size_t count = 0;
+    LONG highestValue = 0;
+    for (size_t k = 0; k < m_takenColumns; ++k) {
+        if (!kValueTaken[k]) {
+            continue;
+        }
+        highestValue = std::max(highestValue, m_columns[k]);
+        if (m_columns[k] > 1) {
+            wanted[count++] = m_columns[k] - 1;
+        }
+        if (m_columns[k] >= 1) {
+            wanted[count++] = m_columns[k];
+        }
+    }
+    if (m_fieldCount > 0) {
+        wanted[count++] = m_fieldCount;
+    }
+    std::sort(wanted, wanted + count);
+    m_wantedCount = static_cast<size_t>(std::unique(wanted, wanted + count) - wanted);
+    std::copy(wanted, wanted + m_wantedCount, m_wanted);
+    auto placeOf = [&](LONG number) {
+        return static_cast<int>(std::lower_bound(m_wanted, m_wanted + m_wantedCount, number) - m_wanted);
+    };
+    for (size_t k = 0; k < m_takenColumns; ++k) {
+        // (Set for every column; read only for those whose value is taken.)
+        m_startAt[k] = m_columns[k] > 1 ? placeOf(m_columns[k] - 1) : -1;
+        m_endAt[k] = m_columns[k] >= 1 ? placeOf(m_columns[k]) : 0;
+    }
+    m_headerEndAt = m_fieldCount > 0 ? placeOf(m_fieldCount) : -1;
+    m_highestAt = static_cast<size_t>(placeOf(highestValue));
 }
 
 bool CJKBTransactionFile::LocateColumns(const char* const* headings, size_t count) {
@@ -276,7 +349,9 @@ bool CJKBTransactionFile::ReadSplitLine(LineFields& line) {
     // At most kLineBufferSize - 2 characters; the rest of a longer line is passed over, so that the
     // next read starts at the next line.
     size_t length = 0;
-    const CStatementLines::Taken taken = m_lines.NextLine(line.text, kLineBufferSize - 2, length);
+    const CStatementLines::Taken taken =
+        m_lines.NextLineInPlace(line.buffer, kLineBufferSize - 2, line.text, length);
+    line.length = length;
     if (taken == CStatementLines::Taken::End) {
         m_lastRead = LineRead::End;
         return false;
@@ -295,13 +370,12 @@ bool CJKBTransactionFile::ReadSplitLine(LineFields& line) {
     line.openQuote = false;
     line.separators = FindSeparatorBlocks(line.text, length, kSeparator, line.blocks, line.blockCount,
                                           line.openQuote);
-    line.nextBlock = 0;
-    line.taken = 0;
     if (line.FieldCount() < kFewestRecordFields) {
         Unreadable(line.openQuote ? LineProblem::OpenQuote : LineProblem::TooFewFields);
         return false;
     }
-    if (line.FieldCount() > m_fieldCount && m_fieldCount > 0 && !OnlyEmptyFieldsPast(line, m_fieldCount)) {
+    if (line.FieldCount() > m_fieldCount && m_fieldCount > 0 &&
+        !OnlyEmptyFieldsPast(line, m_fieldCount, line.Offset(static_cast<size_t>(m_headerEndAt)))) {
         // A value with a separator of its own that is not quoted ("1,234.56") shifts every later
         // column: its fields would be read from the columns beside them.
         Unreadable(LineProblem::TooManyFields);
@@ -350,13 +424,14 @@ LineRead CJKBTransactionFile::ReadPostingOfAccount(const CString& sortCode, cons
             m_lastRead = LineRead::End;
             throw ReadFileNotOpen;
         }
-        LineFields line(posting.line);
+        LineFields line(posting.line, m_wanted, m_wantedCount);
         if (!ReadSplitLine(line)) {
             // The end of the file (every import reaches it), a blank line or one that cannot be read:
             // told as the failures below are, without the cost of raising one.
             OutputDebugStringA("Failed to read the Balance record\n");
             return m_lastRead;
         }
+        posting.read = std::string_view(line.text, line.length);
         const size_t columns = m_takenColumns;
         // Every column read must end at a separator of the line: the lowest and the highest do.
         const bool missing = columns > 0 && (m_lowestTaken < 1 || m_highestTaken > line.separators);
@@ -365,10 +440,15 @@ LineRead CJKBTransactionFile::ReadPostingOfAccount(const CString& sortCode, cons
         auto valueOf = [&](size_t k, char*& value, LONG& length) {
             value = nullptr;
             length = 0;
-            if (k >= columns) {
+            if (k >= columns || !kValueTaken[k]) {
                 return false;
             }
-            line.Field(m_columns[k], value, length);
+            // A column the line lacks leaves the value empty.
+            if (m_columns[k] >= 1 && m_columns[k] <= line.separators) {
+                const LONG from = m_startAt[k] < 0 ? 0 : line.Offset(static_cast<size_t>(m_startAt[k])) + 1;
+                value = line.text + from;
+                length = std::min<LONG>(line.Offset(static_cast<size_t>(m_endAt[k])) - from, kFieldBufferSize - 1);
+            }
             return true;
         };
         auto stripped = [](char*& value, LONG& length) {
@@ -399,6 +479,8 @@ LineRead CJKBTransactionFile::ReadPostingOfAccount(const CString& sortCode, cons
             Unreadable(missingKind);
             throw ReadTooFewFields;
         }
+        // The line is read: the offsets of every column taken, at once.
+        line.TakeOffsets(m_highestAt);
         // What a cleared record holds; the dates and "FIELDAMOUN" are then read zero-terminated in
         // place, the byte after them put back afterwards.
         LinePosting& taken = posting;

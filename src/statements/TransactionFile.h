@@ -117,7 +117,7 @@ public:
     LONG LineNumber() const { return m_lineNumber; }
 
     // What the import posts from one line of the host's account, taken straight from the line. The
-    // texts lie in the line, which the posting holds itself.
+    // texts lie in the line read, which stays as it is until the reader's next read.
     struct LinePosting {
         LinePosting() = default;
         LinePosting(const LinePosting&) = delete;
@@ -130,7 +130,9 @@ public:
         std::string_view textLines[kTextLines];
         // The code page of the texts: the file's (CP_UTF8 for a file saved as Unicode).
         UINT codePage = CP_ACP;
-        // The line read.
+        // The line read: where it lies in the reader's block of the file, or in `line` when it ran on
+        // from one block into the next.
+        std::string_view read;
         char line[kLineBufferSize];
     };
 
@@ -164,7 +166,8 @@ private:
     bool TakeDate(DateMemo& memo, char* value, LONG length, DATE& date);
     LineRead Unreadable(LineProblem::Kind kind, const char* value = nullptr, LONG length = 0);
     size_t ColumnsToTake() const;
-    // Keeps how many columns a line's reading takes and the lowest and highest of them.
+    // Keeps how many columns a line's reading takes, the lowest and highest of them, and the
+    // separators whose offsets a line's walk keeps for them and for the header's field count.
     void NoteTakenColumns();
 
     CString m_header;
@@ -178,6 +181,18 @@ private:
     size_t m_takenColumns = 0;
     LONG m_lowestTaken = 0;
     LONG m_highestTaken = 0;
+    // The separators a line's walk keeps the offsets of, ascending: those that start and end each
+    // column whose value is taken, and the one that ends the header's last field (a line with more fields is
+    // looked at from there). Each column taken starts after wanted separator m_startAt[k] (the
+    // line's start when -1) and ends at m_endAt[k]; the header's last field ends at m_headerEndAt,
+    // and the highest column whose value is taken at m_highestAt.
+    static constexpr size_t kMostWanted = 2 * kAllColumns + 1;
+    LONG m_wanted[kMostWanted] = {};
+    size_t m_wantedCount = 0;
+    int m_startAt[kAllColumns] = {};
+    int m_endAt[kAllColumns] = {};
+    int m_headerEndAt = -1;
+    size_t m_highestAt = 0;
     LONG m_lineNumber = 1;
     LineRead m_lastRead = LineRead::End;
     LineProblem m_problem;

@@ -20,7 +20,8 @@ std::ostream& operator<<(std::ostream& out, const LineTaken& line) {
     return out << static_cast<int>(line.taken) << ":" << line.text.size() << ":" << line.text.substr(0, 20);
 }
 
-// Every line of the file at `path`, each taken with room for `room` characters.
+// Every line of the file at `path`, each taken with room for `room` characters. The lines are
+// taken twice, copied (NextLine) and where they lie (NextLineInPlace), and must be the same.
 std::vector<LineTaken> AllLines(const std::string& path, size_t room = 2047) {
     CStatementLines lines;
     EXPECT_TRUE(lines.Open(path.c_str()));
@@ -34,6 +35,18 @@ std::vector<LineTaken> AllLines(const std::string& path, size_t room = 2047) {
             break;
         taken.push_back({what, std::string(buffer.data(), length)});
     }
+    CStatementLines inPlace;
+    EXPECT_TRUE(inPlace.Open(path.c_str()));
+    std::vector<LineTaken> found;
+    for (;;) {
+        char* text = nullptr;
+        size_t length = 0;
+        const CStatementLines::Taken what = inPlace.NextLineInPlace(buffer.data(), room, text, length);
+        if (what == CStatementLines::Taken::End)
+            break;
+        found.push_back({what, std::string(text, length)});
+    }
+    EXPECT_EQ(taken, found) << "the lines where they lie";
     return taken;
 }
 
