@@ -2,8 +2,7 @@
 
 namespace hostobjects {
 
-HRESULT BankAccountDetails::GiveText(const char* operation, const std::optional<OleString>& text,
-                                         BSTR* out) {
+HRESULT BankAccountDetails::GiveText(const char* operation, const std::optional<OleString>& text, BSTR* out) {
     if (out)
         *out = nullptr;
     HRESULT status = EnterCall<IBankAccountDetails>(operation);

@@ -45,7 +45,8 @@ public:
 
     // An account whose details give `sortCode` and `accountNumber` (absent: no text); the details'
     // hook is made by the account's.
-    explicit BankAccount(std::unique_ptr<CallHook> hook = nullptr, std::optional<OleString> sortCode = std::nullopt,
+    explicit BankAccount(std::unique_ptr<CallHook> hook = nullptr,
+                         std::optional<OleString> sortCode = std::nullopt,
                          std::optional<OleString> accountNumber = std::nullopt);
     ~BankAccount() override;
 

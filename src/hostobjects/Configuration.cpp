@@ -27,12 +27,13 @@ void WriteText(char* buffer, const std::string& text, size_t room, HostWrites wr
 } // namespace
 
 HRESULT Configuration::ConfigureBank(LPSTR bankName, LONG mode) {
-    return EnterCall<ITarqBankConfiguration>("ConfigureBank", TextBuffer{bankName, kConfigureBankNameSize}, mode);
+    return EnterCall<ITarqBankConfiguration>("ConfigureBank", TextBuffer{bankName, kConfigureBankNameSize},
+                                             mode);
 }
 
 HRESULT Configuration::GetStatementFileSettings(LPSTR bankName, StatementFileSettings* settings) {
-    HRESULT status =
-        EnterCall<ITarqBankConfiguration>("GetStatementFileSettings", TextBuffer{bankName, kSettingsBankNameSize});
+    HRESULT status = EnterCall<ITarqBankConfiguration>("GetStatementFileSettings",
+                                                       TextBuffer{bankName, kSettingsBankNameSize});
     if (FAILED(status))
         return status;
     if (!settings)
@@ -52,9 +53,9 @@ HRESULT Configuration::GetStatementFileSettings(LPSTR bankName, StatementFileSet
 }
 
 HRESULT Configuration::GetPaymentFileSettings(LPSTR bankName, LPSTR defaultFileName, LPSTR extension,
-                                                  LPSTR defaultDirectory) {
-    HRESULT status =
-        EnterCall<ITarqBankConfiguration>("GetPaymentFileSettings", TextBuffer{bankName, kSettingsBankNameSize});
+                                              LPSTR defaultDirectory) {
+    HRESULT status = EnterCall<ITarqBankConfiguration>("GetPaymentFileSettings",
+                                                       TextBuffer{bankName, kSettingsBankNameSize});
     if (FAILED(status))
         return status;
     if (!defaultFileName || !extension || !defaultDirectory)

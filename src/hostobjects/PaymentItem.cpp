@@ -6,7 +6,7 @@ namespace hostobjects {
 
 template <class D, class I>
 HRESULT PaymentItemBase<D, I>::GiveText(const char* operation, const std::optional<OleString>& text,
-                                            BSTR* out) {
+                                        BSTR* out) {
     const HRESULT status = this->template EnterCall<IPaymentItem>(operation);
     if (FAILED(status))
         return status;
@@ -22,8 +22,7 @@ HRESULT PaymentItemBase<D, I>::GiveText(const char* operation, const std::option
 }
 
 template <class D, class I>
-HRESULT PaymentItemBase<D, I>::TakeText(const char* operation, std::optional<OleString>& text,
-                                            BSTR value) {
+HRESULT PaymentItemBase<D, I>::TakeText(const char* operation, std::optional<OleString>& text, BSTR value) {
     const HRESULT status =
         this->template EnterCall<IPaymentItem>(operation, static_cast<const OLECHAR*>(value));
     if (FAILED(status))
@@ -90,10 +89,10 @@ template <class D, class I> HRESULT PaymentItemBase<D, I>::SetStatus(LONG status
 }
 
 #define DORVNET_PAYMENT_ITEM_TEXT(Getter, Setter, member)                                                    \
-    template <class D, class I> HRESULT PaymentItemBase<D, I>::Getter(BSTR* out) {                       \
+    template <class D, class I> HRESULT PaymentItemBase<D, I>::Getter(BSTR* out) {                           \
         return GiveText(#Getter, values_.member, out);                                                       \
     }                                                                                                        \
-    template <class D, class I> HRESULT PaymentItemBase<D, I>::Setter(BSTR value) {                      \
+    template <class D, class I> HRESULT PaymentItemBase<D, I>::Setter(BSTR value) {                          \
         return TakeText(#Setter, values_.member, value);                                                     \
     }
 

@@ -10,8 +10,9 @@ OleString OwnText(BSTR text) {
 
 } // namespace
 
-StatementTransaction::StatementTransaction(std::unique_ptr<CallHook> hook, std::shared_ptr<PostedTransactions> posted,
-                                           size_t index, std::function<void(const PostedTransaction&)> sink)
+StatementTransaction::StatementTransaction(std::unique_ptr<CallHook> hook,
+                                           std::shared_ptr<PostedTransactions> posted, size_t index,
+                                           std::function<void(const PostedTransaction&)> sink)
     : HostObject(std::move(hook)), posted_(std::move(posted)), index_(index), sink_(std::move(sink)) {}
 
 StatementTransaction::~StatementTransaction() {
@@ -108,7 +109,7 @@ HRESULT StatementTransaction::Amount(double*) {
 }
 
 #define DORVNET_RESERVED(position)                                                                           \
-    HRESULT StatementTransaction::Reserved##position() {                                                 \
+    HRESULT StatementTransaction::Reserved##position() {                                                     \
         return NotCalled("Reserved" #position);                                                              \
     }
 DORVNET_RESERVED(7)
@@ -153,7 +154,8 @@ HRESULT BankStatement::AddTransaction(IStatementTransaction** transaction) {
     ++added_;
     StatementTransaction* added = nullptr;
     if (sink_) {
-        added = new StatementTransaction(HookForMadeObject(), std::make_shared<PostedTransactions>(1), 0, sink_);
+        added =
+            new StatementTransaction(HookForMadeObject(), std::make_shared<PostedTransactions>(1), 0, sink_);
     } else if (keepsPosted_) {
         posted_->emplace_back();
         added = new StatementTransaction(HookForMadeObject(), posted_, posted_->size() - 1);

@@ -44,8 +44,8 @@ public:
     // Keeps what it receives in (*posted)[index]; keeps nothing when `posted` is null. When `sink` is
     // given, it is handed what the transaction received when the transaction is released for the
     // last time.
-    StatementTransaction(std::unique_ptr<CallHook> hook, std::shared_ptr<PostedTransactions> posted, size_t index,
-                         std::function<void(const PostedTransaction&)> sink = {});
+    StatementTransaction(std::unique_ptr<CallHook> hook, std::shared_ptr<PostedTransactions> posted,
+                         size_t index, std::function<void(const PostedTransaction&)> sink = {});
     ~StatementTransaction() override;
 
     HRESULT STDMETHODCALLTYPE Reserved7() override;

@@ -71,7 +71,8 @@ HRESULT StatementFileDialog::InitialDirectory(BSTR* directory) {
 }
 
 HRESULT StatementFileDialog::SetInitialDirectory(BSTR directory) {
-    HRESULT status = EnterCall<IStatementFileDialog>("SetInitialDirectory", static_cast<const OLECHAR*>(directory));
+    HRESULT status =
+        EnterCall<IStatementFileDialog>("SetInitialDirectory", static_cast<const OLECHAR*>(directory));
     return FAILED(status) ? status : E_NOTIMPL;
 }
 

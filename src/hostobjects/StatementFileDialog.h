@@ -65,7 +65,8 @@ private:
 // Registers the dialog's class for CLSID_StatementFileDialog for the life of the object; every
 // dialog the class makes gets its hook from `hook` (none without). Needs COM initialised on the
 // thread.
-class StatementFileDialogRegistration : public ClassRegistration<StatementFileDialog, StatementFileDialogScript> {
+class StatementFileDialogRegistration
+    : public ClassRegistration<StatementFileDialog, StatementFileDialogScript> {
 public:
     explicit StatementFileDialogRegistration(std::unique_ptr<CallHook> hook = nullptr);
 

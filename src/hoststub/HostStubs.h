@@ -14,7 +14,7 @@
 #include "hostobjects/PaymentItem.h"
 #include "hostobjects/Statement.h"
 #include "hostobjects/StatementFileDialog.h"
-#include "hoststub/StubObject.h"
+#include "hoststub/StubState.h"
 
 namespace hoststub {
 
@@ -28,7 +28,8 @@ using ConfigurationStub = Stub<hostobjects::Configuration>;
 template <class Item> class PaymentItemStubOf final : public Stub<Item> {
 public:
     // A new item holding one reference, which the caller releases.
-    static PaymentItemStubOf* Create(hostobjects::PaymentItemValues values = {}, std::shared_ptr<CallLog> log = nullptr) {
+    static PaymentItemStubOf* Create(hostobjects::PaymentItemValues values = {},
+                                     std::shared_ptr<CallLog> log = nullptr) {
         auto* item = new PaymentItemStubOf(std::move(log), std::move(values));
         item->AddRef();
         return item;

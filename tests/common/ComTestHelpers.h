@@ -12,7 +12,7 @@
 #include <string>
 
 #include "common/Status.h"
-#include "hoststub/StubObject.h"
+#include "hoststub/StubState.h"
 
 namespace componenttest {
 

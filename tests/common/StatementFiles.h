@@ -14,7 +14,7 @@
 #include "common/Status.h"
 #include "common/TempFolder.h"
 #include "hoststub/StatementLayout.h"
-#include "hoststub/StubObject.h"
+#include "hoststub/StubState.h"
 
 namespace statementtest {
 

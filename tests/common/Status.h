@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "hoststub/StubObject.h"
+#include "hoststub/StubState.h"
 
 namespace commontest {
 

@@ -11,7 +11,7 @@
 
 #include "common/ComTestHelpers.h"
 #include "hostcall/ErrorConvention.h"
-#include "hoststub/StubObject.h"
+#include "hoststub/StubState.h"
 #include "support/ComPtr.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "hostobjects/Statement.h"
 #include "hostobjects/StatementFileDialog.h"
 #if DORVNET_LAYER_PROBE_REACH_UP
-#include "hoststub/StubObject.h"
+#include "hoststub/StubState.h"
 #endif
 
 // Something of each header, so that the probe is a real user of them.

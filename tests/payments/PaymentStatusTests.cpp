@@ -14,7 +14,7 @@
 #include "component/BankPaymentService.h"
 #include "component/ModuleState.h"
 #include "component/ObjectLifecycle.h"
-#include "hoststub/StubObject.h"
+#include "hoststub/StubState.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "hoststub/HostStubs.h"
-#include "hoststub/StubObject.h"
+#include "hoststub/StubState.h"
 
 namespace statementtest {
 

@@ -1,4 +1,4 @@
-#include "hoststub/StubObject.h"
+#include "hoststub/StubState.h"
 
 #include <atomic>
 #include <cstdio>
@@ -78,7 +78,9 @@ struct ArgumentWriter {
             call += "vt " + std::to_string(value->vt);
     }
     void operator()(const char* text) const { call += text; }
-    void operator()(const hostobjects::TextBuffer& buffer) const { call += BankNameText(buffer.text, buffer.size); }
+    void operator()(const hostobjects::TextBuffer& buffer) const {
+        call += BankNameText(buffer.text, buffer.size);
+    }
 };
 
 struct ArgumentFolder {
@@ -118,7 +120,8 @@ struct ArgumentFolder {
 
 } // namespace
 
-StubState::StubState(std::shared_ptr<CallLog> log) : log_(log ? std::move(log) : std::make_shared<CallLog>()) {
+StubState::StubState(std::shared_ptr<CallLog> log)
+    : log_(log ? std::move(log) : std::make_shared<CallLog>()) {
     ++LiveStubCounter();
 }
 
