@@ -61,8 +61,8 @@ constexpr LONG kShortestDate = 8;
 struct CJKBTransactionFile::LineFields {
     static constexpr size_t kBlocks = (CJKBTransactionFile::kLineBufferSize + 63) / 64;
 
-    LineFields(char (&buffer)[CJKBTransactionFile::kLineBufferSize], const LONG* wanted, size_t wantedCount)
-        : buffer(buffer), wanted(wanted), wantedCount(wantedCount) {}
+    LineFields(char (&buffer)[CJKBTransactionFile::kLineBufferSize], const LONG* wanted)
+        : buffer(buffer), wanted(wanted) {}
 
     // Where a line is copied when it does not lie whole in the block read.
     char* buffer;
@@ -94,20 +94,20 @@ struct CJKBTransactionFile::LineFields {
         // In locals: kept in the line, the compiler would load and store them at every step.
         size_t next = taken;
         size_t block = nextBlock;
-        LONG before = passed;
-        while (next <= place && block < blockCount) {
-            // The block's offsets, all of them, then the wanted ones among them.
-            LONG inBlock[64];
-            const LONG count = TakeEnds(64 * block, blocks[block], inBlock, 0);
-            for (; next < wantedCount && wanted[next] <= before + count; ++next) {
-                offsets[next] = inBlock[wanted[next] - before - 1];
+        LONG number = passed;
+        // The wanted list ends with a number no line reaches.
+        LONG want = wanted[next];
+        for (; next <= place && block < blockCount; ++block) {
+            for (std::uint64_t bits = blocks[block]; bits != 0; bits &= bits - 1) {
+                if (++number == want) {
+                    offsets[next] = static_cast<LONG>(64 * block) + std::countr_zero(bits);
+                    want = wanted[++next];
+                }
             }
-            before += count;
-            ++block;
         }
         taken = next;
         nextBlock = block;
-        passed = before;
+        passed = number;
     }
 
     // The offset of the line's last separator; the line must have one.
@@ -123,7 +123,6 @@ private:
     // The reader's wanted separators (ascending numbers, from 1), the offsets of the first `taken`
     // of them, and the masks from nextBlock on, the separators before them numbering `passed`.
     const LONG* wanted;
-    size_t wantedCount;
     LONG offsets[CJKBTransactionFile::kMostWanted];
     size_t taken = 0;
     size_t nextBlock = 0;
@@ -261,6 +260,7 @@ void CJKBTransactionFile::NoteTakenColumns() {
     std::sort(wanted, wanted + count);
     m_wantedCount = static_cast<size_t>(std::unique(wanted, wanted + count) - wanted);
     std::copy(wanted, wanted + m_wantedCount, m_wanted);
+    m_wanted[m_wantedCount] = std::numeric_limits<LONG>::max();
     auto placeOf = [&](LONG number) {
         return static_cast<int>(std::lower_bound(m_wanted, m_wanted + m_wantedCount, number) - m_wanted);
     };
@@ -424,7 +424,7 @@ LineRead CJKBTransactionFile::ReadPostingOfAccount(const CString& sortCode, cons
             m_lastRead = LineRead::End;
             throw ReadFileNotOpen;
         }
-        LineFields line(posting.line, m_wanted, m_wantedCount);
+        LineFields line(posting.line, m_wanted);
         if (!ReadSplitLine(line)) {
             // The end of the file (every import reaches it), a blank line or one that cannot be read:
             // told as the failures below are, without the cost of raising one.

@@ -16,6 +16,7 @@
 
 #include <windows.h>
 
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -187,7 +188,8 @@ private:
     // line's start when -1) and ends at m_endAt[k]; the header's last field ends at m_headerEndAt,
     // and the highest column whose value is taken at m_highestAt.
     static constexpr size_t kMostWanted = 2 * kAllColumns + 1;
-    LONG m_wanted[kMostWanted] = {};
+    // (One more, for the number no line reaches that ends the list.)
+    LONG m_wanted[kMostWanted + 1] = {std::numeric_limits<LONG>::max()};
     size_t m_wantedCount = 0;
     int m_startAt[kAllColumns] = {};
     int m_endAt[kAllColumns] = {};
