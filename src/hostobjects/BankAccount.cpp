@@ -8,21 +8,14 @@ HRESULT BankAccountDetails::GiveText(const char* operation, const std::optional<
     HRESULT status = EnterCall<IBankAccountDetails>(operation);
     if (FAILED(status))
         return status;
-    if (!out)
-        return E_POINTER;
-    if (text) {
-        *out = CopyText(&*text);
-        if (!*out)
-            return E_OUTOFMEMORY;
-    }
-    return S_OK;
+    return HandOut(text, out);
 }
 
 HRESULT BankAccountDetails::TakeText(const char* operation, std::optional<OleString>& text, BSTR value) {
     HRESULT status = EnterCall<IBankAccountDetails>(operation, static_cast<const OLECHAR*>(value));
     if (FAILED(status))
         return status;
-    text = value ? OleString(value, SysStringLen(value)) : OleString();
+    text = OwnText(value);
     return S_OK;
 }
 

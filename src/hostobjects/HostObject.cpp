@@ -4,10 +4,18 @@
 
 namespace hostobjects {
 
-BSTR CopyText(const OleString* text) {
+HRESULT HandOut(const std::optional<OleString>& text, BSTR* out) {
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
     if (!text)
-        return nullptr;
-    return SysAllocStringLen(text->data(), static_cast<UINT>(text->size()));
+        return S_OK;
+    *out = SysAllocStringLen(text->data(), static_cast<UINT>(text->size()));
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+OleString OwnText(BSTR text) {
+    return text ? OleString(text, SysStringLen(text)) : OleString();
 }
 
 std::string Hex(HRESULT status) {

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <variant>
@@ -149,8 +150,11 @@ private:
     std::unique_ptr<CallHook> hook_;
 };
 
-// Gives a new BSTR copy of `text`; null when `text` is null (a host that supplies nothing).
-BSTR CopyText(const OleString* text);
+// Hands `text` to the caller in `out` as a new BSTR, or null when there is no text (a host that
+// supplies nothing): E_POINTER without `out`, E_OUTOFMEMORY when the copy cannot be made.
+HRESULT HandOut(const std::optional<OleString>& text, BSTR* out);
+// The text of a BSTR the host is handed; empty for a null one.
+OleString OwnText(BSTR text);
 
 // A status as the platform's documentation writes it: "0x800A0005".
 std::string Hex(HRESULT status);

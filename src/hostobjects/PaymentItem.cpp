@@ -10,15 +10,7 @@ HRESULT PaymentItemBase<D, I>::GiveText(const char* operation, const std::option
     const HRESULT status = this->template EnterCall<IPaymentItem>(operation);
     if (FAILED(status))
         return status;
-    if (!out)
-        return E_POINTER;
-    *out = nullptr;
-    if (text) {
-        *out = CopyText(&*text);
-        if (!*out)
-            return E_OUTOFMEMORY;
-    }
-    return S_OK;
+    return HandOut(text, out);
 }
 
 template <class D, class I>
@@ -27,7 +19,7 @@ HRESULT PaymentItemBase<D, I>::TakeText(const char* operation, std::optional<Ole
         this->template EnterCall<IPaymentItem>(operation, static_cast<const OLECHAR*>(value));
     if (FAILED(status))
         return status;
-    text = value ? OleString(value, SysStringLen(value)) : OleString();
+    text = OwnText(value);
     return S_OK;
 }
 

@@ -2,14 +2,6 @@
 
 namespace hostobjects {
 
-namespace {
-
-OleString OwnText(BSTR text) {
-    return text ? OleString(text, SysStringLen(text)) : OleString();
-}
-
-} // namespace
-
 StatementTransaction::StatementTransaction(std::unique_ptr<CallHook> hook,
                                            std::shared_ptr<PostedTransactions> posted, size_t index,
                                            std::function<void(const PostedTransaction&)> sink)

@@ -43,14 +43,7 @@ HRESULT StatementFileDialog::FileName(BSTR* path) {
     HRESULT status = EnterCall<IStatementFileDialog>("FileName");
     if (FAILED(status))
         return status;
-    if (!path)
-        return E_POINTER;
-    if (script_->fileName) {
-        *path = CopyText(&*script_->fileName);
-        if (!*path)
-            return E_OUTOFMEMORY;
-    }
-    return S_OK;
+    return HandOut(script_->fileName, path);
 }
 
 HRESULT StatementFileDialog::Cancelled(LONG* cancelled) {
