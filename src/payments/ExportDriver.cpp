@@ -123,23 +123,6 @@ CString SixDigits(LONG serial) {
     return text;
 }
 
-// Stores the batch's values for the next export of the account: the next serial number, the
-// Service User Number and the narrative. Gives ERROR_SUCCESS, or the reason of the first write that
-// failed: the caller tells the user, since the next export would otherwise offer the same serial
-// number again and two payment files would carry it.
-DWORD StoreBatchSettings(const CString (&keys)[3], const CString (&values)[3]) {
-    DWORD firstError = ERROR_SUCCESS;
-    for (int i = 0; i < 3; ++i) {
-        SetLastError(ERROR_SUCCESS);
-        if (!WriteSetting(keys[i], values[i]) && firstError == ERROR_SUCCESS) {
-            firstError = GetLastError();
-            if (firstError == ERROR_SUCCESS)
-                firstError = ERROR_WRITE_FAULT;
-        }
-    }
-    return firstError;
-}
-
 // Tells the user, in one warning box owned by the active window, that the next serial number could
 // not be stored in the settings file, and the system's reason (its full stop left to the sentence).
 void ShowSerialNotStored(HINSTANCE module, DWORD error) {
@@ -308,7 +291,10 @@ bool SettleBatchIdentity(HINSTANCE module, IPaymentBatch* batch, IBankAccount* a
         const LONG nextSerial = offeredSerial + 1 > kHighestSerialNumber ? 1 : offeredSerial + 1;
         const CString keys[3] = {serialKey, serviceUserNumberKey, narrativeKey};
         const CString values[3] = {SixDigits(nextSerial), serviceUserNumber, narrative};
-        const DWORD notStored = StoreBatchSettings(keys, values);
+        // The values for the next export of the account, in one replacement of the settings file: a
+        // value that cannot be stored is told, since the next export would otherwise offer the same
+        // serial number again and two payment files would carry it.
+        const DWORD notStored = WriteSettings(keys, values, 3);
         lock.Release();
         // The export goes on: its file is sound, and the user knows what the next one will offer.
         if (notStored != ERROR_SUCCESS)

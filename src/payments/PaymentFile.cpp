@@ -11,12 +11,6 @@
 
 namespace {
 
-// The temporary files' names: this, four hexadecimal digits and ".TMP".
-constexpr char kTemporaryPrefix[] = "PAY";
-constexpr LONG kTemporaryNameLength = 11;
-// The count of the numbers the names can hold.
-constexpr UINT kTemporaryNumbers = 0xFFFF;
-
 // The longest path the platform's calls take without the long-path prefix: MAX_PATH characters with
 // the terminator.
 constexpr LONG kLongestPath = MAX_PATH - 1;
@@ -50,15 +44,6 @@ DWORD LastErrorOr(DWORD otherwise) {
     return error != ERROR_SUCCESS ? error : otherwise;
 }
 
-// The folder part of `path` with its last separator ("C:\PAY\" of "C:\PAY\MAY.TXT"), or the
-// current folder when the path has none.
-CString FolderOf(const CString& path) {
-    const LONG backslash = path.ReverseFind('\\');
-    const LONG slash = path.ReverseFind('/');
-    const LONG last = backslash > slash ? backslash : slash;
-    return last < 0 ? CString(".\\") : path.Left(last + 1);
-}
-
 // A final path without the system's long-path prefix: "\\?\C:\PAY" gives "C:\PAY", "\\?\UNC\server"
 // gives "\\server".
 CString WithoutLongPathPrefix(const char* path) {
@@ -67,14 +52,6 @@ CString WithoutLongPathPrefix(const char* path) {
     if (std::strncmp(path, "\\\\?\\", 4) == 0)
         return CString(path + 4);
     return CString(path);
-}
-
-// Where the numbers of the temporary names start: from the clock, so that exports one after the
-// other rarely meet the names of each other's files.
-UINT FirstTemporaryNumber() {
-    SYSTEMTIME now;
-    GetSystemTime(&now);
-    return (static_cast<UINT>(now.wMinute) * 60000u + now.wSecond * 1000u + now.wMilliseconds) % kTemporaryNumbers;
 }
 
 } // namespace
@@ -165,41 +142,8 @@ bool CPaymentFile::FindTarget(const CString& chosenPath) {
     return true;
 }
 
-HANDLE CPaymentFile::CreateBeside(CString& name) {
-    const CString folder = FolderOf(m_target);
-    if (folder.GetLength() + kTemporaryNameLength > kLongestPath) {
-        m_error = ERROR_FILENAME_EXCED_RANGE;
-        return INVALID_HANDLE_VALUE;
-    }
-    // Made here rather than by the system's own temporary names, so that no limit of a platform's
-    // on the folder's length can leave a cut name or a stray file behind.
-    if (m_nextNumber == 0)
-        m_nextNumber = FirstTemporaryNumber() + 1;
-    for (UINT attempt = 0; attempt < kTemporaryNumbers; ++attempt) {
-        char number[16];
-        std::snprintf(number, sizeof number, "%04X.TMP", m_nextNumber);
-        // The next name, for this file's next attempt or the export's next file (its backup).
-        m_nextNumber = m_nextNumber % kTemporaryNumbers + 1;
-        name = folder + kTemporaryPrefix + number;
-        // Not shared for deletion: while it is open, nobody moves or removes it, not even this export.
-        const HANDLE handle =
-            CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle != INVALID_HANDLE_VALUE)
-            return handle;
-        const DWORD error = LastErrorOr(ERROR_ACCESS_DENIED);
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-            m_error = error;
-            name = CString();
-            return INVALID_HANDLE_VALUE;
-        }
-    }
-    m_error = ERROR_FILE_EXISTS;
-    name = CString();
-    return INVALID_HANDLE_VALUE;
-}
-
 void CPaymentFile::OpenTemporary() {
-    m_handle = CreateBeside(m_temporary);
+    m_handle = m_filesBeside.Create(FolderOf(m_target), m_temporary, m_error);
     if (m_handle == INVALID_HANDLE_VALUE)
         return;
     // The C run-time's stream over the handle, which the records are written through; the handle
@@ -272,7 +216,7 @@ bool CPaymentFile::Finish() {
 bool CPaymentFile::Commit() {
     if (!m_finished || m_temporary.GetLength() == 0)
         return false;
-    const bool placed = m_replacing ? Replace()
+    const bool placed = m_replacing ? m_filesBeside.Replace(m_target, m_temporary, m_error)
                                     : MoveFileExA(m_temporary, m_target, MOVEFILE_REPLACE_EXISTING |
                                                                              MOVEFILE_WRITE_THROUGH) != FALSE;
     if (!placed) {
@@ -284,35 +228,6 @@ bool CPaymentFile::Commit() {
     m_temporary = CString();
     m_finished = false;
     return true;
-}
-
-bool CPaymentFile::Replace() {
-    // The old file goes to a name of the export's own while the new one takes its place, so that
-    // it can be put back where the replacement fails half way (without a backup, the platform leaves
-    // the old file possibly gone).
-    CString backup;
-    const HANDLE reserved = CreateBeside(backup);
-    if (reserved == INVALID_HANDLE_VALUE)
-        return false;
-    if (!CloseHandle(reserved)) {
-        m_error = LastErrorOr(ERROR_WRITE_FAULT);
-        DeleteFileA(backup);
-        return false;
-    }
-    if (ReplaceFileA(m_target, m_temporary, backup, 0, nullptr, nullptr)) {
-        DeleteFileA(backup);
-        return true;
-    }
-    m_error = LastErrorOr(ERROR_WRITE_FAULT);
-    if ((m_error == ERROR_UNABLE_TO_MOVE_REPLACEMENT || m_error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) &&
-        MoveFileExA(backup, m_target, MOVEFILE_WRITE_THROUGH)) {
-        return false;
-    }
-    // The backup is removed only while a file stands at the chosen path: otherwise it may hold the
-    // old file's only copy, which is then left under its name.
-    if (GetFileAttributesA(m_target) != INVALID_FILE_ATTRIBUTES)
-        DeleteFileA(backup);
-    return false;
 }
 
 void CPaymentFile::Discard() {

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "support/CString.h"
+#include "support/FilesBeside.h"
 
 class CPaymentFile {
 public:
@@ -55,12 +56,8 @@ public:
 
 private:
     bool FindTarget(const CString& chosenPath);
-    // Makes a new, empty file of the PAY????.TMP pattern in the target's folder, the number taken
-    // afresh while a name is taken. Gives its handle (open for writing, shared for reading only)
-    // and its name, or INVALID_HANDLE_VALUE with m_error set.
-    HANDLE CreateBeside(CString& name);
+    // Makes the temporary file, PAY????.TMP in the target's folder, and its stream.
     void OpenTemporary();
-    bool Replace();
     // The error of a failed call of the C run-time: the system's code when the run-time kept one.
     void TakeRunTimeError();
 
@@ -70,8 +67,8 @@ private:
     // Whether a file stood at the target, to be replaced rather than moved to.
     bool m_replacing = false;
     CString m_temporary;
-    // The number of the next temporary name to try, 1 to 0xFFFF; 0 until the first is chosen.
-    UINT m_nextNumber = 0;
+    // The temporary file's name and its backup's, when a file is replaced.
+    CFilesBeside m_filesBeside{"PAY"};
     DWORD m_error = ERROR_SUCCESS;
     bool m_pathTooLong = false;
     // The temporary file's handle, which its stream owns and closes.

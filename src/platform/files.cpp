@@ -160,7 +160,8 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     const bool reading = dwDesiredAccess == GENERIC_READ && dwCreationDisposition == OPEN_EXISTING;
     const bool querying = dwDesiredAccess == 0 && dwCreationDisposition == OPEN_EXISTING;
     const bool creating = dwDesiredAccess == GENERIC_WRITE && dwCreationDisposition == CREATE_NEW;
-    if (!reading && !querying && !creating) {
+    const bool opening = dwDesiredAccess == GENERIC_WRITE && dwCreationDisposition == OPEN_EXISTING;
+    if (!reading && !querying && !creating && !opening) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
@@ -173,8 +174,12 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     }
     // For its kind and path only, O_PATH opens the node without reading or writing it: a pipe does
     // not wait for a writer, a device is not opened as a device. A new file is made only where
-    // nothing, not even a link, has the name.
-    const int flags = creating ? O_WRONLY | O_CREAT | O_EXCL : reading ? O_RDONLY : O_PATH;
+    // nothing, not even a link, has the name. An existing file opened for writing is opened without
+    // waiting (a pipe in its place would wait for a reader), and only a file is kept open so.
+    const int flags = creating  ? O_WRONLY | O_CREAT | O_EXCL
+                      : opening ? O_WRONLY | O_NONBLOCK | O_NOCTTY
+                      : reading ? O_RDONLY
+                                : O_PATH;
     int fd = ::open(hostPath->c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0) {
         const int error = errno;
@@ -191,9 +196,11 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
         return INVALID_HANDLE_VALUE;
     }
     struct stat info;
-    // A folder is no file to read, and opens for its kind only with FILE_FLAG_BACKUP_SEMANTICS.
+    // A folder is no file to read, and opens for its kind only with FILE_FLAG_BACKUP_SEMANTICS; only
+    // a file that somebody may write opens for writing (the super-user could write any).
     if (::fstat(fd, &info) != 0 ||
-        (S_ISDIR(info.st_mode) && (reading || (dwFlagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) == 0))) {
+        (S_ISDIR(info.st_mode) && (reading || (dwFlagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) == 0)) ||
+        (opening && (!S_ISREG(info.st_mode) || NobodyMayWrite(info)))) {
         ::close(fd);
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;

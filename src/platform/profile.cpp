@@ -4,15 +4,12 @@
 #include <testcontrols/drives.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
-#include <random>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -204,65 +201,35 @@ bool WriteAll(int fd, const std::string& content) {
     return true;
 }
 
-std::string TemporaryName(const std::string& target) {
-    static std::atomic<unsigned> counter{0};
-    static thread_local std::mt19937 random{std::random_device{}()};
-    size_t slash = target.find_last_of('/');
-    std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    char suffix[48];
-    std::snprintf(suffix, sizeof suffix, ".%ld.%u.%08x.tmp", static_cast<long>(::getpid()), counter++,
-                  static_cast<unsigned>(random()));
-    return folder + "." + name + suffix;
-}
-
-// Puts `content` in place of the file at `hostPath` in one step: written in full to a new file in
-// the same folder, flushed to the device, then renamed over the old one. On any failure the new
-// file is removed and the old one is untouched.
-bool ReplaceFile(const std::string& hostPath, const std::string& content, DWORD& error) {
-    std::string target = hostPath;
-    struct stat info;
-    // A link is followed, so that the file it names is replaced and the link stays.
-    if (::lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        if (char* resolved = ::realpath(target.c_str(), nullptr)) {
-            target = resolved;
-            std::free(resolved);
-        }
+// Rewrites the file at `hostPath` in place with `content`, as the platform's function does: the
+// file (a link to one is followed) is emptied and written again, and a missing one is made. Nothing
+// is flushed to the device. A write that fails or is cut short by the end of the process can leave
+// the file torn or empty. Only a regular file is written: a pipe or a device in its place (or put
+// there since it was read) is refused without being waited for or written to, and so is a file
+// nobody may write (the super-user could write any).
+bool RewriteFile(const std::string& hostPath, const std::string& content, DWORD& error) {
+    int fd = ::open(hostPath.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        // Made only where nothing has the name: a link whose target is missing is not followed.
+        fd = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
     }
-    bool exists = ::stat(target.c_str(), &info) == 0;
-    // Only a regular file is ever replaced: a rename over a device or a pipe would put a file in its
-    // place (a link to /dev/null, followed, would replace /dev/null itself).
-    if (exists && (!S_ISREG(info.st_mode) || (info.st_mode & 0222) == 0)) {
+    if (fd < 0) {
+        error = errno == EEXIST || errno == ENXIO ? ERROR_ACCESS_DENIED : ErrorOf(errno);
+        return false;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || (info.st_mode & 0222) == 0) {
+        ::close(fd);
         error = ERROR_ACCESS_DENIED;
         return false;
     }
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = TemporaryName(target);
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            error = ErrorOf(errno);
-            return false;
-        }
-    }
-    if (fd < 0) {
-        error = ERROR_WRITE_FAULT;
-        return false;
-    }
-    bool written =
-        (!exists || ::fchmod(fd, info.st_mode & 07777) == 0) && WriteAll(fd, content) && ::fsync(fd) == 0;
+    bool written = ::ftruncate(fd, 0) == 0 && WriteAll(fd, content);
     int writeError = errno;
     if (::close(fd) != 0 && written) {
         written = false;
         writeError = errno;
     }
-    if (written && ::rename(temporary.c_str(), target.c_str()) != 0) {
-        written = false;
-        writeError = errno;
-    }
     if (!written) {
-        ::unlink(temporary.c_str());
         error = ErrorOf(writeError);
         return false;
     }
@@ -362,7 +329,7 @@ BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCST
     }
 
     DWORD error = ERROR_SUCCESS;
-    if (!ReplaceFile(*hostPath, ContentOf(profile), error)) {
+    if (!RewriteFile(*hostPath, ContentOf(profile), error)) {
         SetLastError(error);
         return FALSE;
     }

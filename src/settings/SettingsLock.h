@@ -33,7 +33,7 @@ public:
     CSettingsLock& operator=(const CSettingsLock&) = delete;
 
     // Whether the lock was had (an abandoned one counts: its owner ended, and the file's values are
-    // whole, the settings writer replacing the file in one step).
+    // whole, the store replacing the file by a complete copy, settings/SettingsStore.h).
     bool Held() const { return m_held; }
     void Release();
 

@@ -1111,6 +1111,7 @@ TEST_F(ExportTest, EachFileCallFailingAloneLeavesTheOldFileAndTellsWhy) {
         {"CreateFileA", {ERROR_ACCESS_DENIED, ERROR_FILE_EXISTS}},
         {"GetFileType", {ERROR_INVALID_HANDLE}},
         {"GetFinalPathNameByHandleA", {ERROR_PATH_NOT_FOUND}},
+        {"ReadFile", {ERROR_READ_FAULT}},
         {"_open_osfhandle", {ERROR_TOO_MANY_OPEN_FILES}},
         {"_fdopen", {ERROR_NOT_ENOUGH_MEMORY}},
         {"WriteFile", {ERROR_DISK_FULL}},
@@ -1140,6 +1141,9 @@ TEST_F(ExportTest, EachFileCallFailingAloneLeavesTheOldFileAndTellsWhy) {
             EXPECT_EQ(0, ::chmod(path.c_str(), 0640));
         }
         payments[1]->Values().amount = scenario == Scenario::Rejected ? 0.004 : 1.50;
+        // The same settings file before every run, so that every run makes the same calls.
+        std::ofstream(folder_ / "data" / "TARQ" / "Tarq EBanking" / "BANKSERV.INI", std::ios::binary)
+            << "[MIGRATED]\r\nDORVNetVolID202959_63748472=000007\r\n";
         ScriptConfirm(path);
         if (oldFile)
             user::Answer(IDYES);
@@ -1157,6 +1161,11 @@ TEST_F(ExportTest, EachFileCallFailingAloneLeavesTheOldFileAndTellsWhy) {
     };
     auto isTemporary = [&](const standin::FileCall& call) {
         return IsTemporaryName(call.path.substr(call.path.find_last_of("\\/") + 1));
+    };
+    // The store of the batch's values for the next export, before the chooser: its own walk is the
+    // settings store's test; here a failure of it is told and the file is written all the same.
+    auto isSettings = [&](const standin::FileCall& call) {
+        return call.path.find("\\Tarq EBanking\\") != std::string::npos;
     };
 
     for (const Scenario scenario : {Scenario::Replaced, Scenario::Moved, Scenario::Rejected}) {
@@ -1176,6 +1185,8 @@ TEST_F(ExportTest, EachFileCallFailingAloneLeavesTheOldFileAndTellsWhy) {
         std::vector<std::string> onTemporary;
         std::string temporary;
         for (const standin::FileCall& call : calls) {
+            if (isSettings(call))
+                continue;
             if (call.function == "ReplaceFileA" || call.function == "MoveFileExA") {
                 onTemporary.push_back(call.function);
                 continue;
@@ -1215,6 +1226,19 @@ TEST_F(ExportTest, EachFileCallFailingAloneLeavesTheOldFileAndTellsWhy) {
                 const Run failed = run(scenario, static_cast<std::int64_t>(i + 1), error);
                 EXPECT_TRUE(standin::FileCallRefused());
                 EXPECT_EQ(descriptorsBefore, OpenDescriptors());
+                if (isSettings(call)) {
+                    EXPECT_HR(rejected ? 1 : S_OK, failed.result);
+                    EXPECT_EQ(rejected ? 1 : 0, failed.status);
+                    if (!rejected) {
+                        EXPECT_EQ(4u + 700u + 1u + 3u, Records(path).size());
+                    }
+                    ASSERT_GE(1u, failed.told.size());
+                    if (!failed.told.empty()) {
+                        EXPECT_EQ(0u, failed.told[0].find("The next serial number could not be stored in "))
+                            << failed.told[0];
+                    }
+                    continue;
+                }
 
                 // What the failure leaves: a close of a handle that only looked at the old file, or a
                 // name taken by another file (the export takes the next), changes nothing; a
@@ -1601,6 +1625,8 @@ TEST_F(ExportTest, AReplacementThatCannotBeUndoneLeavesTheOldFileUnderItsBackupN
     const fs::path out = folder_ / "out";
     auto exportOverTheOldFile = [&](std::int64_t replaceAt) {
         user::Reset();
+        // No settings file before either run, so that both make the same calls.
+        fs::remove(folder_ / "data" / "TARQ" / "Tarq EBanking" / "BANKSERV.INI");
         std::ofstream(OutPath(), std::ios::binary) << kOldFile;
         ScriptConfirm(OutPath());
         user::Answer(IDYES);
@@ -1613,8 +1639,10 @@ TEST_F(ExportTest, AReplacementThatCannotBeUndoneLeavesTheOldFileUnderItsBackupN
         return standin::FileCallsMade();
     };
     const std::vector<standin::FileCall> calls = exportOverTheOldFile(0);
-    auto replace = std::find_if(calls.begin(), calls.end(),
-                                [](const standin::FileCall& call) { return call.function == "ReplaceFileA"; });
+    // The payment file's replacement, not the settings file's before it.
+    auto replace = std::find_if(calls.begin(), calls.end(), [](const standin::FileCall& call) {
+        return call.function == "ReplaceFileA" && call.path.find("\\Tarq EBanking\\") == std::string::npos;
+    });
     ASSERT_NE(calls.end(), replace);
     fs::remove(OutPath());
 

@@ -155,6 +155,25 @@ TEST(CreateFileA, MakesANewFileOnlyWhereNothingHasTheNameAndHoldsItWhileOpen) {
     EXPECT_TRUE(CloseHandle(reading));
 }
 
+// An existing file opened for writing, to flush what was written to it by name: the file is not
+// changed by the opening, the flush succeeds; a missing file is not made.
+TEST(CreateFileA, OpensAnExistingFileForWritingWithoutChangingIt) {
+    TempFolder folder;
+    folder.Write("SET.TMP", "[MIGRATED]\r\n");
+    const HANDLE file = CreateFileA(folder.Api("SET.TMP").c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
+    EXPECT_TRUE(FlushFileBuffers(file)) << GetLastError();
+    EXPECT_TRUE(CloseHandle(file));
+    EXPECT_EQ(folder.Read("SET.TMP"), "[MIGRATED]\r\n");
+    SetLastError(0);
+    EXPECT_EQ(CreateFileA(folder.Api("NONE.TMP").c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_FALSE(fs::exists(folder.File("NONE.TMP")));
+}
+
 // The C run-time's stream over such a handle writes the bytes as given (no line ends added) and
 // closes the handle with the stream.
 TEST(CreateFileA, AStreamOverTheHandleWritesBytesAsGivenAndClosesIt) {

@@ -178,9 +178,12 @@ protected:
     ExitWithWriteResult(file, "narrative", ERROR_ACCESS_DENIED);
 }
 
-TEST_F(StandinProfileTest, WriteOnAFullDeviceFailsAndLeavesTheOldFile) {
+// The file is rewritten in place, as the platform's function does: a write cut short by a full
+// device fails with ERROR_DISK_FULL and may leave the file torn (the settings store writes into a
+// copy of its own for that reason); nothing is left beside it.
+TEST_F(StandinProfileTest, WriteOnAFullDeviceFailsWithTheDiskFull) {
     EXPECT_EXIT(WriteOnAFullDevice(file), ::testing::ExitedWithCode(0), "");
-    ExpectUnchanged();
+    EXPECT_EQ(Others(folder, {"BANKSERV.INI"}), std::vector<std::string>{});
 }
 
 TEST_F(StandinProfileTest, WriteIntoAFolderThatIsNotWritableFailsAndLeavesTheOldFile) {
@@ -202,12 +205,18 @@ TEST_F(StandinProfileTest, ReadOnlyFileIsNotReplaced) {
     ExpectUnchanged();
 }
 
-TEST_F(StandinProfileTest, ReplacedFileKeepsItsPermissionsAndLeavesNoTemporaryFile) {
+// A write rewrites the file in place, as the platform's function does: the same file (its inode and
+// permissions) holds the new text, and nothing is made beside it.
+TEST_F(StandinProfileTest, AWriteRewritesTheSameFileInPlace) {
     ::chmod(folder.File("BANKSERV.INI").c_str(), 0664);
+    struct stat before;
+    ASSERT_EQ(::stat(folder.File("BANKSERV.INI").c_str(), &before), 0);
     ASSERT_TRUE(Write("DORVNetVolID", "000008"));
     struct stat info;
     ASSERT_EQ(::stat(folder.File("BANKSERV.INI").c_str(), &info), 0);
+    EXPECT_EQ(info.st_ino, before.st_ino);
     EXPECT_EQ(info.st_mode & 07777, 0664u);
+    EXPECT_EQ(folder.Read("BANKSERV.INI"), "[MIGRATED]\r\nDORVNetVolID=000008\r\n");
     EXPECT_EQ(Others(folder, {"BANKSERV.INI"}), std::vector<std::string>{});
 }
 
@@ -383,7 +392,7 @@ TEST(StandinFileReplace, ServesOnlyWhatTheComponentAsks) {
     TempFolder folder;
     folder.Write("PAY.TXT", "old");
     SetLastError(0);
-    EXPECT_EQ(CreateFileA(folder.Api("PAY.TXT").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+    EXPECT_EQ(CreateFileA(folder.Api("PAY.TXT").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr),
               INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     SetLastError(0);

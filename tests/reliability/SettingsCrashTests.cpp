@@ -1,15 +1,14 @@
-// The settings file survives a crash in the middle of a write. A writer process keeps storing new
-// values through the settings store and is killed (SIGKILL) many times, at random moments and, every
-// other time, the moment a write creates its new file beside the settings file (a random moment
-// alone rarely lands inside that short window when the writer runs slowly, under valgrind); after
-// each kill the file must parse and hold, for every key, either the value it held before the write
-// that was cut short or the one that write stored. The writer stores the keys in turn, each round
-// with a higher number than any stored before it, so the numbers read back never rise from one key
-// to the next, and no key ever goes back to an older number.
+// The settings file survives a crash in the middle of a store. A writer process keeps storing new
+// values through the settings store, all its keys in one store each round as the export stores its
+// batch's values, and is killed (SIGKILL) many times, at random moments and, every other time, the
+// moment a file in the settings folder is made or written (a random moment alone rarely lands inside
+// a store when the writer runs slowly, under valgrind); after each kill the file must parse and
+// hold, for every key, the value of one and the same round: the one stored before the store that
+// was cut short, or the one that store stored. No key ever goes back to an older round.
 //
-// The settings store writes through the platform's initialization-file function, so what this proves
-// is the linux stand-in's writer (src/platform/include/winbase_profile.h), which replaces the file in
-// one step; the platform's own function promises nothing of a write cut short.
+// The platform's initialization-file function, which the store writes through, rewrites the file in
+// place (and so does the linux stand-in's, as the platform does): what this proves is the store's
+// own replacement of the file by a complete copy (settings/SettingsStore.h).
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -61,17 +60,21 @@ long long RoundOf(const std::string& value, int key) {
     return round;
 }
 
-// Stores the keys in turn, round after round from `round`, until it is killed. Tells the parent
-// through `ready` once the first value is stored. Runs in the child process.
+// Stores every key in one store, round after round from `round`, until it is killed. Tells the
+// parent through `ready` once the first round is stored. Runs in the child process.
 [[noreturn]] void Write(long long round, int ready) {
+    std::vector<CString> keys;
+    for (int key = 0; key < kKeys; ++key)
+        keys.emplace_back(Key(key).c_str());
     for (bool told = false;; ++round) {
-        for (int key = 0; key < kKeys; ++key) {
-            if (!WriteSetting(CString(Key(key).c_str()), Value(round, key).c_str()))
-                ::_exit(3);
-            if (!told) {
-                char byte = 1;
-                told = ::write(ready, &byte, 1) == 1;
-            }
+        std::vector<CString> values;
+        for (int key = 0; key < kKeys; ++key)
+            values.emplace_back(Value(round, key).c_str());
+        if (WriteSettings(keys.data(), values.data(), kKeys) != ERROR_SUCCESS)
+            ::_exit(3);
+        if (!told) {
+            char byte = 1;
+            told = ::write(ready, &byte, 1) == 1;
         }
     }
 }
@@ -89,8 +92,8 @@ protected:
         standin::SetCommonAppDataFolder(nullptr);
     }
 
-    // Waits until a file is created in the settings folder after `watch` was drained of the
-    // creations before it; false when none comes within a few seconds.
+    // Waits until a file is made or written in the settings folder after `watch` was drained of the
+    // events before it; false when none comes within a few seconds.
     static bool NextCreation(int watch) {
         alignas(inotify_event) char events[4096];
         while (::read(watch, events, sizeof events) > 0) {
@@ -99,7 +102,7 @@ protected:
         return ::poll(&wait, 1, 5000) == 1;
     }
 
-    // Files beside the settings file: what a write cut short left behind.
+    // Files beside the settings file: what a store cut short left behind.
     size_t LeftBeside() const {
         size_t left = 0;
         for (const fs::directory_entry& entry : fs::directory_iterator(settingsFolder_))
@@ -111,20 +114,20 @@ protected:
     fs::path settingsFolder_;
 };
 
-TEST_F(SettingsCrash, EveryKeyKeepsItsOldValueOrTakesItsNewOne) {
+TEST_F(SettingsCrash, EveryKeyHoldsTheValueOfTheSameStoreOldOrNew) {
     for (int key = 0; key < kKeys; ++key)
         ASSERT_TRUE(WriteSetting(CString(Key(key).c_str()), Value(0, key).c_str()));
     const std::string path = (settingsFolder_ / "BANKSERV.INI").string();
 
     std::mt19937 random(20210401);
     std::uniform_int_distribution<int> pause(0, 3000);
-    std::vector<long long> last(kKeys, 0);
+    long long last = 0;
     int cutShort = 0;
     size_t leftBefore = 0;
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_NE(-1, watch);
     std::unique_ptr<const int, void (*)(const int*)> closeWatch(&watch, [](const int* fd) { ::close(*fd); });
-    ASSERT_NE(-1, ::inotify_add_watch(watch, settingsFolder_.c_str(), IN_CREATE));
+    ASSERT_NE(-1, ::inotify_add_watch(watch, settingsFolder_.c_str(), IN_CREATE | IN_MODIFY));
     for (int kill = 0; kill < kKills; ++kill) {
         int ready[2];
         ASSERT_EQ(0, ::pipe(ready));
@@ -132,7 +135,7 @@ TEST_F(SettingsCrash, EveryKeyKeepsItsOldValueOrTakesItsNewOne) {
         ASSERT_NE(-1, writer);
         if (writer == 0) {
             ::close(ready[0]);
-            Write(last[0] + 1, ready[1]);
+            Write(last + 1, ready[1]);
         }
         ::close(ready[1]);
         char byte = 0;
@@ -141,7 +144,7 @@ TEST_F(SettingsCrash, EveryKeyKeepsItsOldValueOrTakesItsNewOne) {
         if (kill % 2 == 0)
             std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
         else
-            EXPECT_TRUE(NextCreation(watch)) << "the writer created no new file";
+            EXPECT_TRUE(NextCreation(watch)) << "the writer made or wrote no file";
         ASSERT_EQ(0, ::kill(writer, SIGKILL));
         int status = 0;
         ASSERT_EQ(writer, ::waitpid(writer, &status, 0));
@@ -153,17 +156,14 @@ TEST_F(SettingsCrash, EveryKeyKeepsItsOldValueOrTakesItsNewOne) {
         for (const std::string& problem : file.problems)
             ADD_FAILURE() << problem;
         EXPECT_EQ(static_cast<size_t>(kKeys), file.values.size());
-        std::vector<long long> now(kKeys, -1);
+        const long long now = RoundOf(file.values[Key(0)], 0);
+        EXPECT_GE(now, last) << "the keys went back to an older store";
         for (int key = 0; key < kKeys; ++key) {
-            now[key] = RoundOf(file.values[Key(key)], key);
-            EXPECT_NE(-1, now[key]) << Key(key) << "=" << file.values[Key(key)];
+            EXPECT_EQ(now, RoundOf(file.values[Key(key)], key))
+                << Key(key) << "=" << file.values[Key(key)] << " is not of the store of " << Key(0) << "="
+                << file.values[Key(0)];
             // The store reads the same value back.
             EXPECT_EQ(file.values[Key(key)], reliabilitytest::Host::Setting(CString(Key(key).c_str())));
-            EXPECT_GE(now[key], last[key]) << Key(key) << " went back to an older value";
-            if (key > 0) {
-                EXPECT_LE(now[key], now[key - 1])
-                    << Key(key) << " holds a later round than " << Key(key - 1) << ", which is stored first";
-            }
         }
         if (::testing::Test::HasFailure())
             return;
@@ -172,12 +172,12 @@ TEST_F(SettingsCrash, EveryKeyKeepsItsOldValueOrTakesItsNewOne) {
         cutShort += left > leftBefore ? 1 : 0;
         leftBefore = left;
     }
-    // Writes were under way when the writer was killed (a write cut short leaves its new file
-    // beside the old one); otherwise the kills proved nothing.
+    // Stores were under way when the writer was killed (a store cut short leaves its copy beside
+    // the file); otherwise the kills proved nothing.
     EXPECT_GT(cutShort, 0);
-    std::printf("settings crash test: %d kills, %d of them in the middle of a write, %lld rounds of %d keys "
+    std::printf("settings crash test: %d kills, %d of them in the middle of a store, %lld rounds of %d keys "
                 "stored\n",
-                kKills, cutShort, last[0], kKeys);
+                kKills, cutShort, last, kKeys);
 }
 
 } // namespace

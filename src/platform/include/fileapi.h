@@ -107,13 +107,16 @@ BOOL WINAPI FindClose(HANDLE hFindFile);
 // or the path cannot be mapped.
 DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName);
 
-// Opens a file, in one of the three ways the stand-in serves. dwDesiredAccess GENERIC_READ with
+// Opens a file, in one of the four ways the stand-in serves. dwDesiredAccess GENERIC_READ with
 // OPEN_EXISTING opens a file for reading, following symbolic links (a folder gives
 // ERROR_ACCESS_DENIED). dwDesiredAccess 0 with OPEN_EXISTING opens the node for its kind and final
 // path only, without reading or writing it, so that a device or pipe is not touched and no peer is
 // waited for (a folder opens only with FILE_FLAG_BACKUP_SEMANTICS, else ERROR_ACCESS_DENIED).
 // dwDesiredAccess GENERIC_WRITE with CREATE_NEW makes a new empty file for writing, where nothing,
-// not even a link, has the name (else ERROR_FILE_EXISTS). Any other access or disposition gives
+// not even a link, has the name (else ERROR_FILE_EXISTS). dwDesiredAccess GENERIC_WRITE with
+// OPEN_EXISTING opens an existing file for writing (to flush it) without changing it; only a file
+// opens so, a link to one followed (a folder, a device or a pipe gives ERROR_ACCESS_DENIED, a file
+// nobody may write too). Any other access or disposition gives
 // INVALID_HANDLE_VALUE with ERROR_INVALID_PARAMETER; the security attributes and template do not
 // change the result. The share mode says what others may do while the handle is open: without
 // FILE_SHARE_DELETE, the file is not moved, replaced or deleted (ERROR_SHARING_VIOLATION). Gives a

@@ -8,7 +8,7 @@
 //
 // Initialization files are lines of text: "[section]" headers, then "key=value" lines. Paths are
 // Windows paths, mapped onto the linux file system as testcontrols/drives.h describes. Only a
-// regular file is read or replaced: a pipe, a device or a folder in the file's place makes reading
+// regular file is read or written: a pipe, a device or a folder in the file's place makes reading
 // give the default and writing fail (ERROR_ACCESS_DENIED), where Windows file systems hold no pipes
 // or devices at all.
 //
@@ -17,13 +17,13 @@
 // double quotation marks is given without them. Only the first section of a name is read. Only a
 // missing key reads as the default; a key with an empty value reads as empty.
 //
-// Writing replaces the whole file by a complete new one (written beside it, flushed to the device,
-// then renamed over it), so a reader never sees a half-written file and a write that fails or is cut
-// short by the end of the process leaves the old file as it was. That is more than the platform's
-// functions promise, which say nothing of a write cut short; the settings lock takes the file of an
-// export that ended holding it as whole on the strength of it (src/settings/SettingsLock.h), and the
-// settings crash test proves it on linux only. Lines the write does not touch are kept as they are;
-// lines it writes end in a carriage return and a line feed. The folder is never created.
+// Writing rewrites the file in place, as the platform's function does: the file is emptied and
+// written again whole, and nothing is flushed to the device. A write that fails or is cut short by
+// the end of the process can leave the file torn or empty; the platform's functions promise nothing
+// of that case either. The settings store therefore writes its values into a copy of its own and
+// replaces the file by it (src/settings/SettingsStore.h), and the settings crash test proves that
+// with this writer. Lines the write does not touch are kept as they are; lines it writes end in a
+// carriage return and a line feed. The folder is never created.
 //
 // Not provided, as nothing calls them: the lists of sections or keys (a null section or key name
 // when reading), deleting a key or a section (a null value or key name when writing) and the flush
@@ -47,8 +47,8 @@ DWORD WINAPI GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR
 // name) is replaced where it stands, keeping the key's spelling; a new key goes after the section's
 // last line that is not blank; a new section goes at the end of the file; a missing file is created.
 // Gives TRUE on success; FALSE when the file cannot be written (ERROR_PATH_NOT_FOUND for a missing
-// folder, ERROR_ACCESS_DENIED for a read-only file or folder, ERROR_DISK_FULL, ERROR_WRITE_FAULT) and
-// the file is then unchanged.
+// folder, ERROR_ACCESS_DENIED for a read-only file or anything but a file in its place,
+// ERROR_DISK_FULL, ERROR_WRITE_FAULT); a failure while the file is written may leave it torn.
 BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString,
                                        LPCSTR lpFileName);
 

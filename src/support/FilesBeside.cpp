@@ -1,0 +1,92 @@
+#include "support/FilesBeside.h"
+
+#include <cstdio>
+
+namespace {
+
+// The count of the numbers the names can hold.
+constexpr UINT kNumbers = 0xFFFF;
+
+// The longest path the platform's calls take without the long-path prefix: MAX_PATH characters with
+// the terminator.
+constexpr LONG kLongestPath = MAX_PATH - 1;
+
+// The error of the system call that just failed; `otherwise` where it left none.
+DWORD LastErrorOr(DWORD otherwise) {
+    const DWORD error = GetLastError();
+    return error != ERROR_SUCCESS ? error : otherwise;
+}
+
+// Where the numbers start: from the clock, so that files made one after the other rarely meet the
+// names of each other's.
+UINT FirstNumber() {
+    SYSTEMTIME now;
+    GetSystemTime(&now);
+    return (static_cast<UINT>(now.wMinute) * 60000u + now.wSecond * 1000u + now.wMilliseconds) % kNumbers;
+}
+
+} // namespace
+
+CString FolderOf(const CString& path) {
+    const LONG backslash = path.ReverseFind('\\');
+    const LONG slash = path.ReverseFind('/');
+    const LONG last = backslash > slash ? backslash : slash;
+    return last < 0 ? CString(".\\") : path.Left(last + 1);
+}
+
+HANDLE CFilesBeside::Create(const CString& folder, CString& name, DWORD& error) {
+    name = CString();
+    if (folder.GetLength() + kNameLength > kLongestPath) {
+        error = ERROR_FILENAME_EXCED_RANGE;
+        return INVALID_HANDLE_VALUE;
+    }
+    if (m_nextNumber == 0)
+        m_nextNumber = FirstNumber() + 1;
+    for (UINT attempt = 0; attempt < kNumbers; ++attempt) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%04X.TMP", m_nextNumber);
+        // The next name, for this file's next attempt or the next file.
+        m_nextNumber = m_nextNumber % kNumbers + 1;
+        // Named before it is made, so that a caller who removes its file by the name (and is cut
+        // short by a failed allocation) never misses it; emptied when the name is another's.
+        name = folder + m_prefix + number;
+        const HANDLE handle = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE)
+            return handle;
+        const DWORD refused = LastErrorOr(ERROR_ACCESS_DENIED);
+        name = CString();
+        if (refused != ERROR_FILE_EXISTS && refused != ERROR_ALREADY_EXISTS) {
+            error = refused;
+            return INVALID_HANDLE_VALUE;
+        }
+    }
+    error = ERROR_FILE_EXISTS;
+    return INVALID_HANDLE_VALUE;
+}
+
+bool CFilesBeside::Replace(const CString& target, const CString& replacement, DWORD& error) {
+    CString backup;
+    const HANDLE reserved = Create(FolderOf(target), backup, error);
+    if (reserved == INVALID_HANDLE_VALUE)
+        return false;
+    if (!CloseHandle(reserved)) {
+        error = LastErrorOr(ERROR_WRITE_FAULT);
+        DeleteFileA(backup);
+        return false;
+    }
+    if (ReplaceFileA(target, replacement, backup, 0, nullptr, nullptr)) {
+        DeleteFileA(backup);
+        return true;
+    }
+    error = LastErrorOr(ERROR_WRITE_FAULT);
+    if ((error == ERROR_UNABLE_TO_MOVE_REPLACEMENT || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) &&
+        MoveFileExA(backup, target, MOVEFILE_WRITE_THROUGH)) {
+        return false;
+    }
+    // The backup is removed only while a file stands at the target: otherwise it may hold the old
+    // file's only copy, which is then left under its name.
+    if (GetFileAttributesA(target) != INVALID_FILE_ATTRIBUTES)
+        DeleteFileA(backup);
+    return false;
+}
