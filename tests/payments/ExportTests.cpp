@@ -35,6 +35,7 @@
 #include "calendar/Calendar.h"
 #include "common/CheckedPaymentFile.h"
 #include "common/ComTestHelpers.h"
+#include "common/FileCallErrors.h"
 #include "common/TempFolder.h"
 #include "common/FixedClock.h"
 #include "common/PaymentTestSupport.h"
@@ -1106,23 +1107,7 @@ TEST_F(ExportTest, EachFileCallFailingAloneLeavesTheOldFileAndTellsWhy) {
     const fs::path out = folder_ / "out";
     const std::string path = OutPath();
     const std::string oldBytes = std::string(kOldFile) + std::string(100000, 'o');
-    const std::map<std::string, std::vector<DWORD>> errorsOf = {
-        {"GetFileAttributesA", {ERROR_ACCESS_DENIED}},
-        {"CreateFileA", {ERROR_ACCESS_DENIED, ERROR_FILE_EXISTS}},
-        {"GetFileType", {ERROR_INVALID_HANDLE}},
-        {"GetFinalPathNameByHandleA", {ERROR_PATH_NOT_FOUND}},
-        {"ReadFile", {ERROR_READ_FAULT}},
-        {"_open_osfhandle", {ERROR_TOO_MANY_OPEN_FILES}},
-        {"_fdopen", {ERROR_NOT_ENOUGH_MEMORY}},
-        {"WriteFile", {ERROR_DISK_FULL}},
-        {"FlushFileBuffers", {ERROR_IO_DEVICE}},
-        {"CloseHandle", {ERROR_GEN_FAILURE}},
-        {"MoveFileExA", {ERROR_ACCESS_DENIED}},
-        {"ReplaceFileA",
-         {ERROR_UNABLE_TO_REMOVE_REPLACED, ERROR_UNABLE_TO_MOVE_REPLACEMENT, ERROR_UNABLE_TO_MOVE_REPLACEMENT_2,
-          ERROR_SHARING_VIOLATION}},
-        {"DeleteFileA", {ERROR_ACCESS_DENIED}},
-    };
+    const std::map<std::string, std::vector<DWORD>>& errorsOf = commontest::FileCallErrors();
     enum class Scenario { Replaced, Moved, Rejected };
     struct Run {
         HRESULT result = E_FAIL;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "common/FileCallErrors.h"
 #include "common/TempFolder.h"
 
 namespace {
@@ -67,18 +68,7 @@ protected:
 // of the handle that only read the old file change nothing; every other failure is the store's answer and
 // leaves the settings file as it was.
 TEST_F(SettingsReplaceTest, EachFileCallFailingAloneLeavesTheOldFileAndNoCopy) {
-    const std::map<std::string, std::vector<DWORD>> errorsOf = {
-        {"GetFileAttributesA", {ERROR_ACCESS_DENIED}},
-        {"CreateFileA", {ERROR_ACCESS_DENIED, ERROR_FILE_EXISTS}},
-        {"ReadFile", {ERROR_READ_FAULT}},
-        {"WriteFile", {ERROR_DISK_FULL}},
-        {"CloseHandle", {ERROR_GEN_FAILURE}},
-        {"FlushFileBuffers", {ERROR_IO_DEVICE}},
-        {"ReplaceFileA",
-         {ERROR_UNABLE_TO_REMOVE_REPLACED, ERROR_UNABLE_TO_MOVE_REPLACEMENT, ERROR_SHARING_VIOLATION}},
-        {"MoveFileExA", {ERROR_ACCESS_DENIED}},
-        {"DeleteFileA", {ERROR_ACCESS_DENIED}},
-    };
+    const std::map<std::string, std::vector<DWORD>>& errorsOf = commontest::FileCallErrors();
     const std::string settingsPath = GetSettingsFilePath();
     for (const bool replacing : {true, false}) {
         SCOPED_TRACE(replacing ? "a settings file replaced" : "a new settings file");

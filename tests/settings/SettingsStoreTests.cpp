@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/TempFolder.h"
 
@@ -108,6 +109,25 @@ TEST_F(SettingsStoreTest, WriteReplacesTheValueInPlaceAndKeepsEverythingElse) {
         Visible(SettingsFile()),
         Visible(
             "[MIGRATED]\r\nDORVNetVolID=000008\r\nDORVNetSUNID=123456\r\n[Other]\r\nDORVNetVolID=999\r\n"));
+}
+
+// The batch's values are stored in one replacement of the file through a copy beside it: every
+// value and every other line are there afterwards, and nothing is left beside the file.
+TEST_F(SettingsStoreTest, ValuesStoredTogetherLeaveNothingBesideTheFile) {
+    WriteSettingsFile("[MIGRATED]\r\nDORVNetVolID=000007\r\n[Other]\r\nx=1\r\n");
+    const CString keys[3] = {"DORVNetVolID", "DORVNetSUNID", "DORVNetContraRef"};
+    const CString values[3] = {"000008", "123456", "MAY RENT"};
+    EXPECT_EQ(WriteSettings(keys, values, 3), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(
+        Visible(SettingsFile()),
+        Visible("[MIGRATED]\r\nDORVNetVolID=000008\r\nDORVNetSUNID=123456\r\nDORVNetContraRef=MAY RENT\r\n"
+                "[Other]\r\nx=1\r\n"));
+    std::vector<std::string> beside;
+    for (const auto& entry : std::filesystem::directory_iterator(data.File("TARQ") / "Tarq EBanking")) {
+        if (entry.path().filename() != "BANKSERV.INI")
+            beside.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(beside, std::vector<std::string>{});
 }
 
 TEST_F(SettingsStoreTest, OnlyTheMigratedSectionIsRead) {
