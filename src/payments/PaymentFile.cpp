@@ -44,16 +44,6 @@ DWORD LastErrorOr(DWORD otherwise) {
     return error != ERROR_SUCCESS ? error : otherwise;
 }
 
-// A final path without the system's long-path prefix: "\\?\C:\PAY" gives "C:\PAY", "\\?\UNC\server"
-// gives "\\server".
-CString WithoutLongPathPrefix(const char* path) {
-    if (std::strncmp(path, "\\\\?\\UNC\\", 8) == 0)
-        return CString("\\\\") + (path + 8);
-    if (std::strncmp(path, "\\\\?\\", 4) == 0)
-        return CString(path + 4);
-    return CString(path);
-}
-
 } // namespace
 
 CPaymentFile::CPaymentFile(const CString& chosenPath) {
@@ -87,55 +77,9 @@ bool CPaymentFile::FindTarget(const CString& chosenPath) {
         m_error = LastErrorOr(ERROR_ACCESS_DENIED);
         return false;
     }
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        m_error = ERROR_ACCESS_DENIED;
-        return false;
-    }
-    // Opened only to learn what it is and where a link leads; nothing is read or written.
-    const HANDLE existing =
-        CreateFileA(chosenPath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (existing == INVALID_HANDLE_VALUE) {
-        // A link whose target is missing among them: the link is left alone.
-        m_error = LastErrorOr(ERROR_ACCESS_DENIED);
-        return false;
-    }
-    char finalPath[1024];
-    SetLastError(ERROR_SUCCESS);
-    const DWORD kind = GetFileType(existing);
-    const DWORD kindError = GetLastError();
-    const DWORD length =
-        GetFinalPathNameByHandleA(existing, finalPath, sizeof finalPath, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    const DWORD finalError = GetLastError();
-    CloseHandle(existing);
-    if (kind == FILE_TYPE_UNKNOWN && kindError != ERROR_SUCCESS) {
-        m_error = kindError;
-        return false;
-    }
-    if (kind != FILE_TYPE_DISK) {
-        // A device or a pipe: writing there would send the file to it, replacing it would remove it.
-        m_error = ERROR_ACCESS_DENIED;
-        return false;
-    }
-    if (length == 0 || length >= sizeof finalPath) {
-        m_error = length == 0 ? (finalError != ERROR_SUCCESS ? finalError : ERROR_PATH_NOT_FOUND)
-                              : ERROR_FILENAME_EXCED_RANGE;
-        return false;
-    }
-    m_target = WithoutLongPathPrefix(finalPath);
-    if (m_target.GetLength() > kLongestPath) {
-        m_error = ERROR_FILENAME_EXCED_RANGE;
-        return false;
-    }
-    // A read-only file is one its owner protected: it is not replaced (Windows' replacement refuses
-    // it too, but not every implementation of the platform does). A link to a folder is no file.
-    const DWORD targetAttributes = GetFileAttributesA(m_target);
-    if (targetAttributes == INVALID_FILE_ATTRIBUTES) {
-        m_error = LastErrorOr(ERROR_ACCESS_DENIED);
-        return false;
-    }
-    if ((targetAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
-        m_error = ERROR_ACCESS_DENIED;
+    const DWORD found = FindFileToReplace(chosenPath, attributes, m_target);
+    if (found != ERROR_SUCCESS) {
+        m_error = found;
         return false;
     }
     m_replacing = true;

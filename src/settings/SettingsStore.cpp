@@ -111,20 +111,22 @@ struct Copy {
     }
 };
 
-// What stands at the settings file's path: a file to copy, or nothing (the copy starts empty).
-// Anything else (a folder, a device, a file nobody may write) is not replaced: ERROR_ACCESS_DENIED,
-// as the platform's own write gives for it.
-DWORD FindSettingsFile(const char* path, bool& exists) {
+// What stands at the settings file's path: a file to copy and replace (where a link stands there,
+// the file it leads to, so that the link stays), or nothing (the copy starts empty). Anything else
+// (a folder, a device, a file nobody may write) is not replaced: ERROR_ACCESS_DENIED, as the
+// platform's own write gives for it.
+DWORD FindSettingsFile(const CString& path, CString& target, bool& exists) {
     const DWORD attributes = GetFileAttributesA(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = LastErrorOr(ERROR_ACCESS_DENIED);
         exists = false;
+        target = path;
         return error == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : error;
     }
     exists = true;
-    return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_READONLY)) != 0
-               ? ERROR_ACCESS_DENIED
-               : ERROR_SUCCESS;
+    if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0)
+        return ERROR_ACCESS_DENIED;
+    return FindFileToReplace(path, attributes, target);
 }
 
 // Copies every byte of the file at `path` into the open file `copy`.
@@ -197,9 +199,9 @@ DWORD WriteSettings(const CString* keys, const CString* values, int count) {
     const char* path = GetSettingsFilePath();
     if (path[0] == '\0')
         return ERROR_PATH_NOT_FOUND;
-    const CString target(path);
+    CString target;
     bool exists = false;
-    const DWORD found = FindSettingsFile(target, exists);
+    const DWORD found = FindSettingsFile(CString(path), target, exists);
     if (found != ERROR_SUCCESS)
         return found;
 

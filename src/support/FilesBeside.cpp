@@ -1,6 +1,7 @@
 #include "support/FilesBeside.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -25,6 +26,16 @@ UINT FirstNumber() {
     return (static_cast<UINT>(now.wMinute) * 60000u + now.wSecond * 1000u + now.wMilliseconds) % kNumbers;
 }
 
+// A final path without the system's long-path prefix: "\\?\C:\PAY" gives "C:\PAY", "\\?\UNC\server"
+// gives "\\server".
+CString WithoutLongPathPrefix(const char* path) {
+    if (std::strncmp(path, "\\\\?\\UNC\\", 8) == 0)
+        return CString("\\\\") + (path + 8);
+    if (std::strncmp(path, "\\\\?\\", 4) == 0)
+        return CString(path + 4);
+    return CString(path);
+}
+
 } // namespace
 
 CString FolderOf(const CString& path) {
@@ -32,6 +43,48 @@ CString FolderOf(const CString& path) {
     const LONG slash = path.ReverseFind('/');
     const LONG last = backslash > slash ? backslash : slash;
     return last < 0 ? CString(".\\") : path.Left(last + 1);
+}
+
+DWORD FindFileToReplace(const CString& path, DWORD attributes, CString& target) {
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return ERROR_ACCESS_DENIED;
+    // Opened only to learn what it is and where a link leads; nothing is read or written.
+    const HANDLE existing =
+        CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (existing == INVALID_HANDLE_VALUE) {
+        // A link whose target is missing among them: the link is left alone.
+        return LastErrorOr(ERROR_ACCESS_DENIED);
+    }
+    char finalPath[1024];
+    SetLastError(ERROR_SUCCESS);
+    const DWORD kind = GetFileType(existing);
+    const DWORD kindError = GetLastError();
+    const DWORD length =
+        GetFinalPathNameByHandleA(existing, finalPath, sizeof finalPath, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    const DWORD finalError = GetLastError();
+    CloseHandle(existing);
+    if (kind == FILE_TYPE_UNKNOWN && kindError != ERROR_SUCCESS)
+        return kindError;
+    // A device or a pipe: writing there would send the file to it, replacing it would remove it.
+    if (kind != FILE_TYPE_DISK)
+        return ERROR_ACCESS_DENIED;
+    if (length == 0)
+        return finalError != ERROR_SUCCESS ? finalError : ERROR_PATH_NOT_FOUND;
+    if (length >= sizeof finalPath)
+        return ERROR_FILENAME_EXCED_RANGE;
+    const CString found = WithoutLongPathPrefix(finalPath);
+    if (found.GetLength() > kLongestPath)
+        return ERROR_FILENAME_EXCED_RANGE;
+    // A read-only file is one its owner protected: it is not replaced (Windows' replacement refuses
+    // it too, but not every implementation of the platform does). A link to a folder is no file.
+    const DWORD foundAttributes = GetFileAttributesA(found);
+    if (foundAttributes == INVALID_FILE_ATTRIBUTES)
+        return LastErrorOr(ERROR_ACCESS_DENIED);
+    if ((foundAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
+        return ERROR_ACCESS_DENIED;
+    target = found;
+    return ERROR_SUCCESS;
 }
 
 HANDLE CFilesBeside::Create(const CString& folder, CString& name, DWORD& error) {

@@ -16,6 +16,14 @@
 // folder ".\" when the path has none.
 CString FolderOf(const CString& path);
 
+// Where the file that stands at `path` (whose attributes the caller has just read) really is, for a
+// replacement: the file itself, or the file a link at `path` leads to, so that the link stays and
+// the file it names is replaced. Gives ERROR_SUCCESS and the file's full path in `target`;
+// ERROR_ACCESS_DENIED for what is no file to replace (a folder or a link to one, a device, a pipe,
+// a read-only file, which its owner protected); ERROR_FILENAME_EXCED_RANGE for a file whose path
+// is longer than the platform's calls take; otherwise the system's reason (a link to nothing).
+DWORD FindFileToReplace(const CString& path, DWORD attributes, CString& target);
+
 class CFilesBeside {
 public:
     // The count of the characters a name takes in its folder.

@@ -1150,7 +1150,8 @@ TEST_F(ExportTest, EachFileCallFailingAloneLeavesTheOldFileAndTellsWhy) {
     // The store of the batch's values for the next export, before the chooser: its own walk is the
     // settings store's test; here a failure of it is told and the file is written all the same.
     auto isSettings = [&](const standin::FileCall& call) {
-        return call.path.find("\\Tarq EBanking\\") != std::string::npos;
+        // Under the path asked for or the file's final path (a link's target, in the system's form).
+        return call.path.find("Tarq EBanking") != std::string::npos;
     };
 
     for (const Scenario scenario : {Scenario::Replaced, Scenario::Moved, Scenario::Rejected}) {

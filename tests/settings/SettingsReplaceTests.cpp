@@ -65,11 +65,10 @@ protected:
 
 // Each file call of a store failing alone, with each error it may give: a file that stood there is
 // replaced, one that did not is made. A copy's name another file has (the next is taken) and a close
-// of the handle that only read the old file change nothing; every other failure is the store's answer and
+// of a handle that only looked at the old file or read it change nothing; every other failure is the store's answer and
 // leaves the settings file as it was.
 TEST_F(SettingsReplaceTest, EachFileCallFailingAloneLeavesTheOldFileAndNoCopy) {
     const std::map<std::string, std::vector<DWORD>>& errorsOf = commontest::FileCallErrors();
-    const std::string settingsPath = GetSettingsFilePath();
     for (const bool replacing : {true, false}) {
         SCOPED_TRACE(replacing ? "a settings file replaced" : "a new settings file");
         auto run = [&](std::int64_t failAt, DWORD error) {
@@ -104,7 +103,7 @@ TEST_F(SettingsReplaceTest, EachFileCallFailingAloneLeavesTheOldFileAndNoCopy) {
                     firstOnItsPath = firstOnItsPath && calls[j].path != call.path;
                 const bool harmless =
                     (call.function == "CreateFileA" && error == ERROR_FILE_EXISTS && firstOnItsPath) ||
-                    (call.function == "CloseHandle" && call.path == settingsPath);
+                    (call.function == "CloseHandle" && call.path.ends_with("BANKSERV.INI"));
                 EXPECT_EQ(harmless ? static_cast<DWORD>(ERROR_SUCCESS) : error, stored);
                 EXPECT_EQ(std::vector<std::string>{}, Beside());
                 if (harmless) {
@@ -168,6 +167,27 @@ TEST_F(SettingsReplaceTest, AValueThatCannotBeWrittenKeepsItsOldValueAndTheOther
         EXPECT_EQ(c.expected, SettingsText());
         EXPECT_EQ(std::vector<std::string>{}, Beside());
     }
+}
+
+// A link in the settings file's place is followed: the file it names is replaced, in its own folder,
+// and the link stays a link to it. A link to nothing is left alone and told.
+TEST_F(SettingsReplaceTest, ALinkInItsPlaceIsFollowedAndKept) {
+    std::filesystem::create_directories(data.File("real"));
+    data.Write("real/SHARED.INI", kBefore);
+    std::filesystem::create_symlink(data.File("real") / "SHARED.INI", Settings());
+    ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS), StoreBatch());
+    EXPECT_TRUE(std::filesystem::is_symlink(Settings()));
+    EXPECT_EQ(kAfter, data.Read("real/SHARED.INI"));
+    EXPECT_EQ(std::vector<std::string>{}, Beside());
+    std::vector<std::string> besideTheTarget;
+    for (const auto& entry : std::filesystem::directory_iterator(data.File("real")))
+        besideTheTarget.push_back(entry.path().filename().string());
+    EXPECT_EQ(std::vector<std::string>{"SHARED.INI"}, besideTheTarget);
+
+    std::filesystem::remove(data.File("real") / "SHARED.INI");
+    EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), StoreBatch());
+    EXPECT_TRUE(std::filesystem::is_symlink(Settings()));
+    EXPECT_FALSE(std::filesystem::exists(data.File("real") / "SHARED.INI"));
 }
 
 } // namespace
