@@ -13,6 +13,10 @@
 //
 // The seam belongs to the thread that starts it: other threads' calls are neither counted nor
 // refused. The same operation run again on the same inputs makes the same calls in the same order.
+//
+// Needed by the file-call walks of the export (tests/payments/ExportTests.cpp), the settings store
+// (tests/settings/SettingsReplaceTests.cpp) and the statement import's read failures
+// (tests/statements/StatementImportMessageTests.cpp), and the stand-in's own file tests.
 #ifndef DORVNET_TESTCONTROLS_FILE_FAULTS_H
 #define DORVNET_TESTCONTROLS_FILE_FAULTS_H
 
