@@ -124,8 +124,6 @@ DWORD FindSettingsFile(const CString& path, CString& target, bool& exists) {
         return error == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : error;
     }
     exists = true;
-    if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0)
-        return ERROR_ACCESS_DENIED;
     return FindFileToReplace(path, attributes, target);
 }
 
