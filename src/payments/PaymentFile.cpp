@@ -11,9 +11,6 @@
 
 namespace {
 
-// The longest path the platform's calls take without the long-path prefix: MAX_PATH characters with
-// the terminator.
-constexpr LONG kLongestPath = MAX_PATH - 1;
 constexpr char kPathTooLong[] = "the path is longer than 259 characters";
 
 // Where a failed call of the C run-time leaves no code of the system's, its errno in the system's
@@ -36,12 +33,6 @@ DWORD SystemErrorOf(int error) {
     default:
         return ERROR_WRITE_FAULT;
     }
-}
-
-// The error of the system call that just failed; `otherwise` where it left none.
-DWORD LastErrorOr(DWORD otherwise) {
-    const DWORD error = GetLastError();
-    return error != ERROR_SUCCESS ? error : otherwise;
 }
 
 } // namespace

@@ -80,12 +80,6 @@ const char kCopyPrefix[] = "SET";
 // The most values one store takes: each has a bit in a mask.
 constexpr int kMostSettings = 32;
 
-// The error of the system call that just failed; `otherwise` where it left none.
-DWORD LastErrorOr(DWORD otherwise) {
-    const DWORD error = GetLastError();
-    return error != ERROR_SUCCESS ? error : otherwise;
-}
-
 // A handle closed when it goes.
 struct OwnedHandle {
     HANDLE handle = INVALID_HANDLE_VALUE;

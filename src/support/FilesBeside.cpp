@@ -8,16 +8,6 @@ namespace {
 // The count of the numbers the names can hold.
 constexpr UINT kNumbers = 0xFFFF;
 
-// The longest path the platform's calls take without the long-path prefix: MAX_PATH characters with
-// the terminator.
-constexpr LONG kLongestPath = MAX_PATH - 1;
-
-// The error of the system call that just failed; `otherwise` where it left none.
-DWORD LastErrorOr(DWORD otherwise) {
-    const DWORD error = GetLastError();
-    return error != ERROR_SUCCESS ? error : otherwise;
-}
-
 // Where the numbers start: from the clock, so that files made one after the other rarely meet the
 // names of each other's.
 UINT FirstNumber() {
@@ -37,6 +27,11 @@ CString WithoutLongPathPrefix(const char* path) {
 }
 
 } // namespace
+
+DWORD LastErrorOr(DWORD otherwise) {
+    const DWORD error = GetLastError();
+    return error != ERROR_SUCCESS ? error : otherwise;
+}
 
 CString FolderOf(const CString& path) {
     const LONG backslash = path.ReverseFind('\\');

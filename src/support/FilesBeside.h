@@ -12,6 +12,13 @@
 
 #include "support/CString.h"
 
+// The longest path the platform's calls take without the long-path prefix: MAX_PATH characters with
+// the terminator.
+constexpr LONG kLongestPath = MAX_PATH - 1;
+
+// The error of the system call that just failed; `otherwise` where it left none.
+DWORD LastErrorOr(DWORD otherwise);
+
 // The folder part of `path` with its last separator ("C:\PAY\" of "C:\PAY\MAY.TXT"), or the current
 // folder ".\" when the path has none.
 CString FolderOf(const CString& path);
